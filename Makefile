@@ -1,0 +1,64 @@
+# Set-up, build and test entry points. `make test` and `make demo` work on a
+# fresh machine: they install what is missing, then build.
+SHELL := /bin/bash
+.DEFAULT_GOAL := test
+
+VENV    := .venv
+PY      := $(VENV)/bin/python
+CMAKE   := $(VENV)/bin/cmake
+CTEST   := $(VENV)/bin/ctest
+JOBS    ?= $(shell nproc)
+CMAKE_ARGS := -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+              -DPython_EXECUTABLE=$(abspath $(PY))
+
+# The sanitizer runtime must come first in the process, so the interpreter
+# preloads it; the interpreter's own allocations are not ours to leak-check.
+ASAN_RT  = $(shell g++ -print-file-name=libasan.so)
+ASAN_ENV = LD_PRELOAD=$(ASAN_RT) PYTHONMALLOC=malloc \
+           ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: deps venv build build-asan install test test-cpp test-py test-asan demo bench clean
+
+deps:
+	@scripts/setup-deps.sh
+
+$(VENV)/.stamp: requirements-dev.txt
+	@rm -rf $(VENV)
+	@PY312=$$(scripts/find-python.sh) && "$$PY312" -m venv $(VENV)
+	$(VENV)/bin/pip install -q --disable-pip-version-check -r requirements-dev.txt
+	@touch $@
+
+venv: deps $(VENV)/.stamp
+
+build: venv
+	@$(CMAKE) -S . -B build $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON >/dev/null
+	$(CMAKE) --build build -j $(JOBS)
+
+build-asan: venv
+	@$(CMAKE) -S . -B build-asan $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON >/dev/null
+	$(CMAKE) --build build-asan -j $(JOBS)
+
+install: venv
+	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
+
+test-cpp: build build-asan
+	$(CTEST) --test-dir build --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	    $(CTEST) --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test-py: install
+	$(PY) -m pytest -q -p no:cacheprovider
+
+test-asan: build-asan
+	$(ASAN_ENV) VANTREL_TEST_MODULE_DIR=build-asan/src PYTHONPATH=build-asan/src \
+	    $(PY) -m pytest -q -p no:cacheprovider
+
+test: test-cpp test-py test-asan
+
+demo: install
+	$(PY) examples/demo.py
+
+clean:
+	rm -rf build build-asan
