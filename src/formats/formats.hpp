@@ -1,0 +1,42 @@
+// Entry points of the writers and readers, as the bindings call them. Each is
+// defined (and explicitly instantiated for every record type that has
+// conversion methods: Profile, Snat, Virtual, MemberFqdn, PoolMember, Pool,
+// Partition, DataGroup, SnatPool, LTM) in the format's own source file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ltm/records.hpp"
+
+namespace vantrel::formats {
+
+// Writers append the record's serialised text to `out` (UTF-8).
+template <class R>
+void write_json(const R& rec, std::string& out);
+template <class R>
+void write_yaml(const R& rec, std::string& out);
+template <class R>
+void write_toml(const R& rec, std::string& out);
+// A header row and one value row; false (with `out` in any state) when the
+// record cannot be written as CSV.
+template <class R>
+bool write_csv(const R& rec, std::string& out);
+
+// A reader's outcome: the record, or the complete error text for the caller
+// to raise as it stands.
+template <class R>
+struct ReadResult {
+    std::optional<R> value;
+    std::string error;
+};
+
+template <class R>
+ReadResult<R> read_json(std::string_view text);
+template <class R>
+ReadResult<R> read_yaml(std::string_view text);
+template <class R>
+ReadResult<R> read_toml(std::string_view text);
+
+}  // namespace vantrel::formats
