@@ -8,12 +8,30 @@
 
 namespace vantrel::py {
 
+void throw_parse_error(const corvane::ParseError& error) { throw_message(corvane::format_parse_error(error)); }
+
 namespace {
 
 constexpr const char* val_names[] = {"val"};
 constexpr Params ltm_new_params{"LTM", "__new__", val_names, 1};
 
-LTM ltm_from_args(PyObject* const* args) { return parse_ltm(arg_text(args[0], "val")); }
+[[noreturn, gnu::noinline, gnu::cold]] void whole_parse_failed(const corvane::ParseError& error) {
+    throw_internal("the whole-configuration parser reported an error: " + corvane::format_parse_error(error));
+}
+
+// The parser reads any text; what it cannot read it skips.
+LTM ltm_from_args(PyObject* const* args) {
+    auto result = corvane::LTM::parse(arg_text(args[0], "val"));
+    if (!result) whole_parse_failed(result.error());
+    const corvane::LTM& parsed = result.value();
+    LTM ltm;
+    ltm.partitions = collect_from_parsed(parsed.partitions);
+    ltm.virtual_servers = collect_from_parsed(parsed.virtual_servers);
+    ltm.pools = collect_from_parsed(parsed.pools);
+    ltm.snat_pools = collect_from_parsed(parsed.snat_pools);
+    ltm.data_groups = collect_from_parsed(parsed.data_groups);
+    return ltm;
+}
 
 std::string ltm_text(const LTM& l) {
     return "partitions: " + std::to_string(l.partitions.size()) +

@@ -15,7 +15,7 @@ namespace vantrel::py {
 namespace path {
 
 std::optional<std::string_view> partition_or(std::string_view path, std::optional<std::string_view> fallback) {
-    auto m = match_path(path);
+    auto m = corvane::match_ltm_path(path);
     if (m && m->partition) return m->partition;
     return fallback;
 }
@@ -88,15 +88,15 @@ LtmPath ltm_path_from_args(PyObject* const* args) { return LtmPath{trim_owned(ar
 Ref ltm_path_val(const Object<LtmPath>& o) { return to_py_str(o.rec.text); }
 
 Ref ltm_path_port(const Object<LtmPath>& o) {
-    auto m = match_path(o.rec.text);
+    auto m = corvane::match_ltm_path(o.rec.text);
     if (!m) return optional_int(std::nullopt);
     if (m->port) return optional_int(read_u16(*m->port));
-    if (m->svc) return optional_int(service_port(*m->svc));
+    if (m->svc) return optional_int(corvane::service_port(*m->svc));
     return optional_int(std::nullopt);
 }
 
 Ref ltm_path_rd(const Object<LtmPath>& o) {
-    auto m = match_path(o.rec.text);
+    auto m = corvane::match_ltm_path(o.rec.text);
     if (!m || !m->rd) return optional_int(std::nullopt);
     return optional_int(read_u16(*m->rd));
 }
@@ -117,15 +117,15 @@ Ref ltm_path_partition(const Object<LtmPath>& o, PyObject* const* args) {
 // A text that the pattern cannot split has no name: that is the caller's
 // input, so it is a RuntimeError, not an internal failure.
 Ref ltm_path_name(const Object<LtmPath>& o) {
-    auto m = match_path(o.rec.text);
+    auto m = corvane::match_ltm_path(o.rec.text);
     if (!m) throw_no_name(o.rec.text);
-    return to_py_str(*m->name);
+    return to_py_str(m->name);
 }
 
 Ref ltm_path_address(const Object<LtmPath>& o) {
-    auto m = match_path(o.rec.text);
-    if (!m || !is_dotted_quad(*m->name)) return Ref::borrow(Py_None);
-    return to_py_str(*m->name);
+    auto m = corvane::match_ltm_path(o.rec.text);
+    if (!m || !is_dotted_quad(m->name)) return Ref::borrow(Py_None);
+    return to_py_str(m->name);
 }
 
 Ref ltm_path_full_path(const Object<LtmPath>& o, PyObject* const* args) {

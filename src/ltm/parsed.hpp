@@ -1,39 +1,54 @@
-// What the classes take from the parser library: the constructors that read
-// configuration text, and the quoting of texts in error and text forms.
+// Where the classes meet the parser library: conversions of parser records
+// (slices of the input text) into owned records, and the parse entry that
+// turns a parse error into the RuntimeError text.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
+#include "corvane/corvane.hpp"
+#include "ltm/binding.hpp"
 #include "ltm/records.hpp"
 
 namespace vantrel::py {
 
-// Each reads one block (or, for parse_ltm, a whole configuration) from the
-// start of `text` and converts it into an owned record; a parse error is
-// thrown as a MessageError carrying its text.
-Virtual parse_virtual(std::string_view text);
-Pool parse_pool(std::string_view text);
-Partition parse_partition(std::string_view text);
-SnatPool parse_snat_pool(std::string_view text);
-LTM parse_ltm(std::string_view text);
+Virtual from_parsed(const corvane::Virtual& parsed);
+PoolMember from_parsed(const corvane::PoolMember& parsed);
+Pool from_parsed(const corvane::Pool& parsed);
+Partition from_parsed(const corvane::Partition& parsed);
+SnatPool from_parsed(const corvane::SnatPool& parsed);
+DataGroup from_parsed(const corvane::DataGroup& parsed);
 
-// Appends `text` between double quotes, escaped as parse errors show it.
-void write_quoted(std::string_view text, std::string& out);
+// Each element converted with from_parsed, in order.
+template <class Parsed>
+auto collect_from_parsed(const std::vector<Parsed>& parsed) {
+    std::vector<decltype(from_parsed(parsed.front()))> out;
+    out.reserve(parsed.size());
+    for (const auto& p : parsed) out.push_back(from_parsed(p));
+    return out;
+}
 
-// The captures of the object-path pattern; nullopt when the text does not
-// match (then no name either).
-struct PathCaptures {
-    std::optional<std::string_view> partition, name, rd, port, svc;
-};
-std::optional<PathCaptures> match_path(std::string_view text);
+inline std::optional<std::string> to_owned(std::optional<std::string_view> s) {
+    if (!s) return std::nullopt;
+    return std::string(*s);
+}
 
-// The port of a service name, 65535 for a name not in the table.
-std::uint16_t service_port(std::string_view name);
+inline std::vector<std::string> collect_texts(const std::vector<std::string_view>& slices) {
+    return {slices.begin(), slices.end()};
+}
 
-// The IPv4 address of a pool member's destination, or "".
-std::string destination_ip(std::string_view destination);
+// Raises RuntimeError with the parse error's text form.
+[[noreturn]] void throw_parse_error(const corvane::ParseError& error);
+
+// One block read from the start of `text` by `Parsed::parse` and converted;
+// whatever follows the block is not looked at.
+template <class Parsed>
+auto parse_block(std::string_view text) {
+    auto result = Parsed::parse(text);
+    if (!result) throw_parse_error(result.error());
+    return from_parsed(result.value());
+}
 
 }  // namespace vantrel::py

@@ -13,7 +13,9 @@ namespace {
 constexpr const char* input_names[] = {"input"};
 constexpr Params partition_new_params{"partition", "__new__", input_names, 1};
 
-Partition partition_from_args(PyObject* const* args) { return parse_partition(arg_text(args[0], "input")); }
+Partition partition_from_args(PyObject* const* args) {
+    return parse_block<corvane::Partition>(arg_text(args[0], "input"));
+}
 
 std::string partition_text(const Partition& p) { return "name=" + p.name + ", rd=" + std::to_string(p.rd); }
 
@@ -39,6 +41,10 @@ const PyType_Slot partition_slots[] = {
 };
 
 }  // namespace
+
+Partition from_parsed(const corvane::Partition& p) {
+    return Partition{std::string(p.name), p.default_route_domain, std::string(p.description)};
+}
 
 PyTypeObject* Class<Partition>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,

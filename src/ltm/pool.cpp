@@ -60,6 +60,22 @@ PoolMember member_from_args(PyObject* const* args) {
     return m;
 }
 
+// The IPv4 address of a destination "[/partition/]a.b.c.d[%rd]:port". A
+// bare address, with the same optional prefix and route domain and nothing
+// after it, gives its address too: members read from configuration text
+// have exactly that form.
+std::string destination_ip(std::string_view destination) {
+    if (auto r = corvane::parse_destination(destination)) return std::move(r.value().address);
+    std::string with_port;
+    with_port.reserve(destination.size() + 2);
+    with_port.append(destination).append(":0");
+    auto r = corvane::parse_destination(with_port);
+    const char* added_port = with_port.data() + destination.size() + 1;
+    if (r && r.rest().empty() && r.value().port.data() == added_port && r.value().port.size() == 1)
+        return std::move(r.value().address);
+    return {};
+}
+
 Ref member_get_dest_ip(const Object<PoolMember>& o) { return to_py_str(destination_ip(o.rec.destination)); }
 
 Ref member_str(const Object<PoolMember>& o) { return to_py_str(o.rec.name); }
@@ -97,7 +113,7 @@ constexpr Params pool_new_params{"Pool", "__new__", input_names, 1};
 constexpr Params get_full_path_params{"Pool", "get_full_path", default_partition_names, 0};
 constexpr Params get_partition_params{"Pool", "get_partition", default_partition_names, 0};
 
-Pool pool_from_args(PyObject* const* args) { return parse_pool(arg_text(args[0], "input")); }
+Pool pool_from_args(PyObject* const* args) { return parse_block<corvane::Pool>(arg_text(args[0], "input")); }
 
 // Where the stored name has no partition part, the pool's own partition
 // field (when not blank) comes before the caller's default: a pool read from
@@ -148,7 +164,44 @@ const PyType_Slot pool_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Pool, pool_repr>)},
 };
 
+// The name part alone when the path is exactly [partition/]name; the whole
+// path when anything follows the name (route domain, port, service, further
+// segments) or when the pattern cannot split it, so that members keep their
+// ports and pools in folders keep their names.
+std::string kept_name(const corvane::LtmPath& path) {
+    auto m = corvane::match_ltm_path(path.text);
+    if (m && !m->rd && !m->port && !m->svc) return trim_owned(m->name);
+    return trim_owned(path.text);
+}
+
 }  // namespace
+
+PoolMember from_parsed(const corvane::PoolMember& p) {
+    PoolMember m;
+    m.name = kept_name(p.name);
+    m.destination = std::string(p.address.empty() ? p.fqdn.name : p.address);
+    m.priority_group = p.priority_group;
+    m.session = std::string(p.session);
+    m.state = std::string(p.state);
+    m.fqdn = MemberFqdn{std::string(p.fqdn.autopopulate), std::string(p.fqdn.name)};
+    m.monitor = std::string(p.monitor);
+    m.ratio = p.ratio;
+    return m;
+}
+
+// The block's own "partition" line plays no part: the partition comes from
+// the path, "Common" when it names none.
+Pool from_parsed(const corvane::Pool& p) {
+    Pool pool;
+    pool.name = kept_name(p.name);
+    pool.members = collect_from_parsed(p.members);
+    pool.monitor = std::string(p.monitor);
+    pool.description = std::string(p.description);
+    pool.min_active_members = p.min_active_members;
+    pool.lb_mode = std::string(p.load_balancing_mode);
+    pool.partition = std::string(p.partition_or(std::nullopt).value_or("Common"));
+    return pool;
+}
 
 PyTypeObject* Class<MemberFqdn>::create() noexcept {
     return make_type({qualified, name, "(name)", sizeof(Object<MemberFqdn>), &dealloc<MemberFqdn>,

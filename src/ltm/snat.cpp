@@ -3,6 +3,7 @@
 #include "ltm/conversions.hpp"
 #include "ltm/fields.hpp"
 #include "ltm/parsed.hpp"
+#include "ltm/text.hpp"
 
 namespace vantrel::py {
 
@@ -11,7 +12,9 @@ namespace {
 constexpr const char* input_names[] = {"input"};
 constexpr Params snat_pool_new_params{"SnatPool", "__new__", input_names, 1};
 
-SnatPool snat_pool_from_args(PyObject* const* args) { return parse_snat_pool(arg_text(args[0], "input")); }
+SnatPool snat_pool_from_args(PyObject* const* args) {
+    return parse_block<corvane::SnatPool>(arg_text(args[0], "input"));
+}
 
 Ref snat_pool_str(const Object<SnatPool>& o) { return to_py_str(o.rec.name); }
 
@@ -37,6 +40,16 @@ const PyType_Slot snat_pool_slots[] = {
 };
 
 }  // namespace
+
+// `partition` is the block's "partition" line only when the name itself has
+// a partition part; otherwise "".
+SnatPool from_parsed(const corvane::SnatPool& p) {
+    SnatPool sp;
+    sp.name = trim_owned(p.name.fmt());
+    sp.members = collect_texts(p.members);
+    sp.partition = std::string(p.partition_or(std::nullopt).value_or(""));
+    return sp;
+}
 
 PyTypeObject* Class<SnatPool>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<SnatPool>), &dealloc<SnatPool>,

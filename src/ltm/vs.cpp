@@ -26,7 +26,7 @@ Ref profile_str(const Object<Profile>& o) {
     std::string s = "name: " + o.rec.name + ", context: ";
     if (o.rec.context) {
         s += "Some(";
-        write_quoted(*o.rec.context, s);
+        corvane::write_quoted(s, *o.rec.context);
         s += ')';
     } else {
         s += "None";
@@ -104,7 +104,9 @@ const PyType_Slot snat_slots[] = {
 constexpr const char* input_names[] = {"input"};
 constexpr Params virtual_new_params{"Virtual", "__new__", input_names, 1};
 
-Virtual virtual_from_args(PyObject* const* args) { return parse_virtual(arg_text(args[0], "input")); }
+Virtual virtual_from_args(PyObject* const* args) {
+    return parse_block<corvane::Virtual>(arg_text(args[0], "input"));
+}
 
 // `name`, `destination` and `pool` are assigned as text, stored trimmed; a
 // new name also sets `partition` to the name's partition part, or "".
@@ -174,6 +176,38 @@ const PyType_Slot virtual_slots[] = {
 };
 
 }  // namespace
+
+// Every text is copied as the parser gave it; only the name is trimmed again
+// and only the three paths go through their path values.
+Virtual from_parsed(const corvane::Virtual& p) {
+    Virtual v;
+    v.name = trim_owned(p.name.fmt());
+    v.destination = std::string(p.destination.fmt());
+    v.description = std::string(p.description);
+    v.partition = std::string(p.partition);
+    v.ip_protocol = std::string(p.ip_protocol);
+    v.creation_time = p.creation_time;
+    v.last_modified_time = p.last_modified_time;
+    v.profiles.reserve(p.profiles.size());
+    for (const auto& pr : p.profiles) v.profiles.push_back(Profile{std::string(pr.name), to_owned(pr.context)});
+    if (p.persist) v.persist = Persistence{std::string(p.persist->name), to_owned(p.persist->default_)};
+    v.fallback_persistance = p.fallback_persistence;
+    v.mask = std::string(p.mask);
+    v.pool = std::string(p.pool.fmt());
+    v.snat = Snat{std::string(p.snat.type), std::string(p.snat.pool)};
+    v.translate_address = std::string(p.translate_address);
+    v.translate_port = std::string(p.translate_port);
+    v.vlans = collect_texts(p.vlans);
+    v.vlans_enabled = p.vlans_enabled;
+    v.source = std::string(p.source);
+    v.disabled = p.disabled;
+    v.rules = collect_texts(p.rules);
+    v.policies.reserve(p.policies.size());
+    for (const auto& pol : p.policies) v.policies.emplace_back(std::string(pol.name), collect_texts(pol.lines));
+    v.fw_enforced_policy = p.fw_enforced_policy;
+    v.security_log_profiles = collect_texts(p.security_log_profiles);
+    return v;
+}
 
 PyTypeObject* Class<Profile>::create() noexcept {
     return make_type({qualified, name, "()", sizeof(Object<Profile>), &dealloc<Profile>,
