@@ -100,8 +100,3 @@ def persistence(virtual):
 def data_group(ltm):
     return ltm.data_groups[0]
 
-
-def internal_failure(excinfo):
-    """True when the raised exception is the module's internal-failure type."""
-    exc = excinfo.value
-    return isinstance(exc, BaseException) and not isinstance(exc, Exception)

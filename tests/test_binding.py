@@ -2,10 +2,9 @@
 attribute deletion and the internal-failure exception."""
 import pytest
 
-import vantrel
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
 
-from conftest import POOL_TEXT, internal_failure
+from conftest import POOL_TEXT
 
 
 class Index:
@@ -268,15 +267,3 @@ def test_borrow_is_released_after_a_failing_method():
         p.get_partition(b"x")
     p.monitor = "after"
     assert p.get_partition() == "Common"
-
-
-def test_internal_failure_is_a_base_exception():
-    text = "auth partition P {\n    default-route-domain 65536\n}\n"
-    with pytest.raises(BaseException) as e:
-        try:
-            vantrel.partition(text)
-        except Exception:  # must not catch it
-            pytest.fail("the internal failure was caught as an Exception")
-    assert internal_failure(e)
-    assert type(e.value).__bases__ == (BaseException,)
-    assert type(e.value).__doc__

@@ -3,7 +3,7 @@ import pytest
 
 from vantrel import LTM, Pool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, internal_failure
+from conftest import LTM_TEXT, POOL_TEXT
 
 EMPTY = "partitions: 0, virtual_servers: 0, pools: 0, snat_pools: 0, data_groups: 0"
 
@@ -68,10 +68,9 @@ def test_new_default_and_text_forms():
     ],
     ids=["too-big", "trailing-blank"],
 )
-def test_bad_route_domain_is_an_internal_failure(text):
-    with pytest.raises(BaseException) as e:
-        LTM(POOL_TEXT + text)
-    assert internal_failure(e)
+def test_partition_with_bad_route_domain_is_skipped(text):
+    ltm = LTM(POOL_TEXT + text)
+    assert summary(ltm)[:3] == (["Common"], [], ["web_pool"])
 
 
 def test_unmatchable_pool_name_is_kept():

@@ -68,7 +68,7 @@ def test_class_names_and_signatures(name, signature, virtual, ltm):
     assert cls.__qualname__ == name
     assert cls.__module__ == "builtins"
     assert cls.__text_signature__ == signature
-    assert cls.__doc__ is None
+    assert cls.__doc__ == ("" if signature else None)
 
 
 @pytest.mark.parametrize(

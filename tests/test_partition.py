@@ -3,8 +3,6 @@ import pytest
 
 from vantrel import partition
 
-from conftest import internal_failure
-
 
 def test_minimal_block():
     p = partition("auth partition Common { }")
@@ -41,18 +39,20 @@ def test_parse_errors(text):
 
 
 @pytest.mark.parametrize(
-    "text",
-    [
-        "auth partition P {\n    default-route-domain 65536\n}",
-        "auth partition P {\n    default-route-domain -1\n}",
-        "auth partition P { default-route-domain 5 }",
-    ],
-    ids=["too-big", "negative", "one-line"],
+    "line",
+    ["default-route-domain 65536", "default-route-domain -1", "default-route-domain 5 ", "default-route-domain x"],
+    ids=["too-big", "negative", "trailing-blank", "letter"],
 )
-def test_bad_route_domain_is_an_internal_failure(text):
-    with pytest.raises(BaseException) as e:
-        partition(text)
-    assert internal_failure(e)
+def test_bad_route_domain_is_a_parse_error(line):
+    with pytest.raises(RuntimeError) as e:
+        partition(f"auth partition P {{\n    {line}\n}}")
+    assert str(e.value).startswith(f'Parsing Error: Error {{ input: "{line}\\n}}", code: ')
+
+
+def test_one_line_route_domain_is_a_parse_error():
+    with pytest.raises(RuntimeError) as e:
+        partition("auth partition P { default-route-domain 5 }")
+    assert str(e.value).startswith("Parsing Error: ")
 
 
 def test_constructor_arguments():

@@ -3,7 +3,7 @@ import pytest
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember
 
-from conftest import POOL_TEXT, internal_failure
+from conftest import POOL_TEXT
 
 
 # ---- MemberFqdn ----------------------------------------------------------------
