@@ -167,6 +167,9 @@ constexpr PyGetSetDef attr(const char* name) {
 
 // ---- methods and slots ----------------------------------------------------------
 
+// The most parameters any constructor or method of the module has.
+inline constexpr std::size_t max_params = 2;
+
 // An instance method without arguments or a text slot: class test, shared
 // borrow, body(const Object<R>&) -> Ref.
 template <class R, auto Body>
@@ -188,7 +191,8 @@ PyObject* slot_text(PyObject* self) noexcept {
 template <class R, const Params& P, auto Body>
 PyObject* method_args(PyObject* self, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept {
     return guard<PyObject*>(nullptr, [&] {
-        PyObject* bound[4] = {};
+        PyObject* bound[max_params] = {};
+        static_assert(P.names.size() <= max_params);
         bind_args(P, args, nargsf, kwnames, bound);
         auto& o = self_as<R>(self);
         SharedBorrow b(o);
@@ -213,7 +217,8 @@ PyObject* static_new_default(PyObject*, PyObject*) noexcept {
 template <class R, const Params& P, auto Body>
 PyObject* constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
     return guard<PyObject*>(nullptr, [&] {
-        PyObject* bound[4] = {};
+        PyObject* bound[max_params] = {};
+        static_assert(P.names.size() <= max_params);
         bind_args(P, args, kwargs, bound);
         PyObject* self = new_object<R>(type, Body(bound));
         if (!self) throw_error_already_set();
