@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ltm/binding.hpp"
+// Every class must be known before a record's converter is chosen.
+#include "ltm/classes.hpp"
 #include "ltm/records.hpp"
 
 namespace vantrel::py {

@@ -6,15 +6,13 @@
 #include <array>
 
 #include "ltm/conversions.hpp"
-#include "ltm/parsed.hpp"
 #include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
 #include "ltm/text.hpp"
 
 namespace vantrel::py {
 
 namespace {
-
-constexpr PyType_Slot end_slot{0, nullptr};
 
 // ---- Profile ---------------------------------------------------------------
 
@@ -22,22 +20,28 @@ constexpr Params profile_new_params{"Profile", "__new__", {}, 0};
 
 Profile profile_from_args(PyObject* const*) { return Profile{}; }
 
-Ref profile_str(const Object<Profile>& o) {
-    std::string s = "name: " + o.rec.name + ", context: ";
-    if (o.rec.context) {
-        s += "Some(";
-        corvane::write_quoted(s, *o.rec.context);
-        s += ')';
+// The context is shown quoted and escaped as parse errors show text.
+void write_profile_text(std::string& out, const Profile& p) {
+    out.append("name: ").append(p.name).append(", context: ");
+    if (p.context) {
+        out += "Some(";
+        corvane::write_quoted(out, *p.context);
+        out += ')';
     } else {
-        s += "None";
+        out += "None";
     }
+}
+
+Ref profile_str(const Object<Profile>& o) {
+    std::string s;
+    write_profile_text(s, o.rec);
     return to_py_str(s);
 }
 
 Ref profile_repr(const Object<Profile>& o) {
     std::string s = "Profile: " + hex_address(&o) + ", ";
-    Ref text = profile_str(o);
-    return Ref::checked(PyUnicode_FromFormat("%s%U", s.c_str(), text.get()));
+    write_profile_text(s, o.rec);
+    return to_py_str(s);
 }
 
 PyGetSetDef profile_getset[] = {
