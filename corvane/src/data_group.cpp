@@ -76,22 +76,14 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     // Records separated by required white space.
     ChainRun run(c, Chain::DataGroupRecords);
     DataGroupRecords list;
-    Sv key, data;
-    if (run.doomed(t)) return false;
-    Sv at = t;
-    if (record(c, t, key, data)) {
-        for (;;) {
-            run.succeeded(at);
-            list.emplace_back(key, data);
-            std::size_t sep = run_in(t, kWs);
-            if (sep == 0) break;
-            Sv next = t.substr(sep);
-            if (run.doomed(next)) return false;
-            at = next;
-            if (!record(c, next, key, data)) break;
-            t = next;
-        }
-    }
+    auto elem = [&](Sv& u) {
+        Sv key, data;
+        if (!record(c, u, key, data)) return false;
+        list.emplace_back(key, data);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
     t = skip_ws(t);
     if (!starts_with(t, '}')) {
         fail(c, t, ErrorKind::Char);
@@ -139,22 +131,7 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
     d.name = LtmPath::make(name);
     // One or more properties.
     ChainRun run(c, Chain::DataGroupItems);
-    bool first = true;
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
-        if (!data_group_item(c, t, d)) {
-            if (first) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many1);
-            return run.failed();
-        }
-        run.succeeded(before);
-        first = false;
-    }
+    if (!repeat(c, t, &run, true, [&](Sv& u) { return data_group_item(c, u, d); })) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     s = t;
     return true;

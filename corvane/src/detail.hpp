@@ -203,6 +203,84 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
     return tag(c, s, text);
 }
 
+// Combinators for the repetition rules. `item`, `elem` and `sep` have the
+// shape bool(Sv&): advance on success, else set ctx.err and return false.
+// Alternatives need no helper: trying choices in order and keeping the error
+// of the last one is what sequential `if`s over ctx.err do.
+
+// Zero-or-more (or one-or-more) repetition: ends at the first ordinary error
+// with the rest before that try (with one-or-more, a first item's error is the
+// outcome); other outcomes pass through; an item that consumes nothing is an
+// ordinary error "Many0" ("Many1") at the input before that try.
+template <class Item>
+bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
+    Sv t = s;
+    bool first = true;
+    for (;;) {
+        if (run != nullptr && run->doomed(t)) return false;
+        Sv before = t;
+        if (!item(t)) {
+            if (!ordinary(c) || (first && one_or_more)) return false;
+            t = before;
+            break;
+        }
+        if (t.size() == before.size()) {
+            fail(c, before, one_or_more ? ErrorKind::Many1 : ErrorKind::Many0);
+            return run != nullptr ? run->failed() : false;
+        }
+        if (run != nullptr) run->succeeded(before);
+        first = false;
+    }
+    s = t;
+    return true;
+}
+
+// Zero or more elements with separators between them: a first element that
+// gives an ordinary error makes an empty list; a separator that consumes
+// nothing is an ordinary error "SeparatedList" right after the last element;
+// an element that fails after a separator ends the list before the separator.
+template <class Elem, class Sep>
+bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
+    Sv t = s;
+    if (run != nullptr && run->doomed(t)) return false;
+    Sv at = t;
+    if (!elem(t)) return ordinary(c);  // empty list, nothing consumed
+    for (;;) {
+        if (run != nullptr) run->succeeded(at);
+        Sv u = t;
+        if (!sep(u)) {
+            if (!ordinary(c)) return false;
+            break;
+        }
+        if (u.size() == t.size()) {
+            fail(c, t, ErrorKind::SeparatedList);
+            return run != nullptr ? run->failed() : false;
+        }
+        if (run != nullptr && run->doomed(u)) return false;
+        at = u;
+        if (!elem(u)) {
+            if (!ordinary(c)) return false;
+            break;
+        }
+        t = u;
+    }
+    s = t;
+    return true;
+}
+
+// Separators: optional and required white space.
+inline bool space0(Sv& s) noexcept {
+    s = skip_ws(s);
+    return true;
+}
+
+inline bool space1(Ctx& c, Sv& s) noexcept {
+    std::size_t n = run_in(s, kWs);
+    if (n == 0) return fail(c, s, ErrorKind::MultiSpace);
+    s.remove_prefix(n);
+    return true;
+}
+
 // An unsigned 16-bit decimal number: an optional "+", then digits, nothing else.
 std::optional<std::uint16_t> read_u16(Sv text) noexcept;
 

@@ -59,7 +59,7 @@ namespace {
 
 // A word of a word list: a double-quoted run, else a bare run up to white
 // space or "}".
-bool word(Sv& t, Sv& out) noexcept {
+bool word(Ctx& c, Sv& t, Sv& out) noexcept {
     if (starts_with(t, '"')) {
         std::size_t n = run_until(t.substr(1), kQuote | kEol);
         if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
@@ -69,32 +69,33 @@ bool word(Sv& t, Sv& out) noexcept {
         }
     }
     std::size_t n = run_until(t, kWs | kClose);
-    if (n == 0) return false;
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = t.substr(0, n);
     t.remove_prefix(n);
     return true;
 }
 
-bool key_value_pair(Sv& t, Sv& key, Sv& value) noexcept {
+// key, blanks, value; neither holds white space or "}".
+bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
     Sv u = t;
     std::size_t k = run_until(u, kWs | kClose);
-    if (k == 0) return false;
+    if (k == 0) return fail(c, u, ErrorKind::IsNot);
     key = u.substr(0, k);
     u.remove_prefix(k);
     std::size_t blanks = run_in(u, kBlanks);
-    if (blanks == 0) return false;
+    if (blanks == 0) return fail(c, u, ErrorKind::IsA);
     u.remove_prefix(blanks);
     std::size_t v = run_until(u, kWs | kClose);
-    if (v == 0) return false;
+    if (v == 0) return fail(c, u, ErrorKind::IsNot);
     value = u.substr(0, v);
     t = u.substr(v);
     return true;
 }
 
 // A line of a skipped block: blanks belong to it, a tab ends it.
-bool block_line(Sv& t, Sv& out) noexcept {
+bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
     std::size_t n = run_until(t, kTab | kEol | kClose);
-    if (n == 0) return false;
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = t.substr(0, n);
     t.remove_prefix(n);
     return true;
@@ -107,24 +108,13 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
     ChainRun run(c, Chain::Words);
-    Sv w;
-    if (run.doomed(t)) return false;
-    Sv at = t;
-    if (word(t, w)) {
-        for (;;) {
-            run.succeeded(at);
-            if (words != nullptr) words->push_back(w);
-            Sv sep = skip_ws(t);
-            if (sep.size() == t.size()) {
-                fail(c, t, ErrorKind::SeparatedList);
-                return run.failed();
-            }
-            if (run.doomed(sep)) return false;
-            at = sep;
-            if (!word(sep, w)) break;
-            t = sep;
-        }
-    }
+    auto elem = [&](Sv& u) {
+        Sv w;
+        if (!word(c, u, w)) return false;
+        if (words != nullptr) words->push_back(w);
+        return true;
+    };
+    if (!separated_list(c, t, &run, elem, space0)) return false;
     t = skip_ws(t);
     if (!tag(c, t, "}")) return run.failed();
     s = skip_ws(t);
@@ -138,21 +128,14 @@ bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
     ChainRun run(c, Chain::Pairs);
-    Sv key, value;
-    if (run.doomed(t)) return false;
-    Sv at = t;
-    if (key_value_pair(t, key, value)) {
-        for (;;) {
-            run.succeeded(at);
-            pairs.emplace_back(key, value);
-            Sv sep = skip_ws(t);
-            if (sep.size() == t.size()) break;  // the separator is required
-            if (run.doomed(sep)) return false;
-            at = sep;
-            if (!key_value_pair(sep, key, value)) break;
-            t = sep;
-        }
-    }
+    auto elem = [&](Sv& u) {
+        Sv key, value;
+        if (!key_value_pair(c, u, key, value)) return false;
+        pairs.emplace_back(key, value);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
     t = skip_ws(t);
     if (!tag(c, t, "}")) return run.failed();
     s = t;
@@ -184,24 +167,13 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
     ChainRun run(c, Chain::BlockLines);
-    Sv line;
-    if (run.doomed(t)) return false;
-    Sv at = t;
-    if (block_line(t, line)) {
-        for (;;) {
-            run.succeeded(at);
-            if (lines != nullptr) lines->push_back(line);
-            Sv sep = skip_ws(t);
-            if (sep.size() == t.size()) {
-                fail(c, t, ErrorKind::SeparatedList);
-                return run.failed();
-            }
-            if (run.doomed(sep)) return false;
-            at = sep;
-            if (!block_line(sep, line)) break;
-            t = sep;
-        }
-    }
+    auto elem = [&](Sv& u) {
+        Sv line;
+        if (!block_line(c, u, line)) return false;
+        if (lines != nullptr) lines->push_back(line);
+        return true;
+    };
+    if (!separated_list(c, t, &run, elem, space0)) return false;
     t = skip_ws(t);
     if (!tag(c, t, "}")) return run.failed();
     if (word_out != nullptr) *word_out = word;
@@ -210,31 +182,14 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
 }
 
 bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run) {
-    Sv t = s;
-    SkippedBlock block;
-    std::vector<Sv>* lines = blocks != nullptr ? &block.lines : nullptr;
-    if (run != nullptr && run->doomed(t)) return false;
-    Sv at = t;
-    if (!skip_block(c, t, &block.word, lines)) return ordinary(c);  // an empty list
-    for (;;) {
-        if (run != nullptr) run->succeeded(at);
-        if (blocks != nullptr) {
-            blocks->push_back(std::move(block));
-            block = SkippedBlock{};
-        }
-        std::size_t sep = run_in(t, kWs);
-        if (sep == 0) break;
-        Sv next = t.substr(sep);
-        if (run != nullptr && run->doomed(next)) return false;
-        at = next;
-        if (!skip_block(c, next, &block.word, lines)) {
-            if (!ordinary(c)) return false;
-            break;
-        }
-        t = next;
-    }
-    s = t;
-    return true;
+    auto elem = [&](Sv& u) {
+        SkippedBlock block;
+        if (!skip_block(c, u, &block.word, blocks != nullptr ? &block.lines : nullptr)) return false;
+        if (blocks != nullptr) blocks->push_back(std::move(block));
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    return separated_list(c, s, run, elem, sep);
 }
 
 bool skip_line(Ctx& c, Sv& s) {

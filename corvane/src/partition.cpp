@@ -23,29 +23,26 @@ bool parse_partition(Ctx& c, Sv& s, Partition& p) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
 
-    ChainRun run(c, Chain::PartitionItems);
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
+    auto item = [&](Sv& u) {
         Sv value;
-        if (line_property(c, t, "default-route-domain", value)) {
+        Sv v = u;
+        if (line_property(c, v, "default-route-domain", value)) {
             // A value that is not an unsigned 16-bit number is an ordinary
-            // error at the value, so the line cannot be read.
+            // error at the value: the line cannot be read, like any other
+            // line the block does not know.
             if (auto rd = read_u16(value)) {
                 p.default_route_domain = *rd;
-                run.succeeded(before);
-                continue;
+                u = v;
+                return true;
             }
             fail(c, value, ErrorKind::Digit);
-            t = before;
         }
-        if (line_property(c, t, "description", value)) {
-            p.description = value;
-            run.succeeded(before);
-            continue;
-        }
-        break;
-    }
+        if (!line_property(c, u, "description", value)) return false;
+        p.description = value;
+        return true;
+    };
+    ChainRun run(c, Chain::PartitionItems);
+    if (!repeat(c, t, &run, false, item)) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     s = t;
     return true;

@@ -92,22 +92,7 @@ bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
     m.name = LtmPath::make(name);
     // One or more properties.
     ChainRun run(c, Chain::MemberItems);
-    bool first = true;
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
-        if (!member_item(c, t, m)) {
-            if (first || !ordinary(c)) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many1);
-            return run.failed();
-        }
-        run.succeeded(before);
-        first = false;
-    }
+    if (!repeat(c, t, &run, true, [&](Sv& u) { return member_item(c, u, m); })) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     s = t;
     return true;
@@ -118,22 +103,13 @@ bool members_block(Ctx& c, Sv& s, std::vector<PoolMember>& out) {
     if (!keyword_open(c, t, "members", '{')) return false;
     ChainRun run(c, Chain::PoolMembers);
     std::vector<PoolMember> members;
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
+    auto member = [&](Sv& u) {
         PoolMember m;
-        if (!parse_member(c, t, m)) {
-            if (!ordinary(c)) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many0);
-            return run.failed();
-        }
-        run.succeeded(before);
+        if (!parse_member(c, u, m)) return false;
         members.push_back(m);
-    }
+        return true;
+    };
+    if (!repeat(c, t, &run, false, member)) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     out = std::move(members);
     s = t;
@@ -185,20 +161,7 @@ bool parse_pool(Ctx& c, Sv& s, Pool& p) {
     p.name = LtmPath::make(name);
     // Zero or more properties.
     ChainRun run(c, Chain::PoolItems);
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
-        if (!pool_item(c, t, p)) {
-            if (!ordinary(c)) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many0);
-            return run.failed();
-        }
-        run.succeeded(before);
-    }
+    if (!repeat(c, t, &run, false, [&](Sv& u) { return pool_item(c, u, p); })) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     s = t;
     return true;

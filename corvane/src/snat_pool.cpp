@@ -22,23 +22,23 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
 
     p = SnatPool{};
     p.name = LtmPath::make(name);
-    ChainRun run(c, Chain::SnatPoolItems);
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
-        // "members" and a word list, or a "partition" line.
-        Sv u = skip_ws(t);
+    // "members" and a word list, or a "partition" line.
+    auto item = [&](Sv& in) {
+        Sv u = skip_ws(in);
         std::vector<Sv> words;
         if (tag(c, u, "members") && word_list_block(c, u, &words)) {
             p.members = std::move(words);
-            t = skip_ws(u);
-        } else {
-            Sv value;
-            if (!line_property(c, t, "partition", value)) break;
-            p.partition = value;
+            in = skip_ws(u);
+            return true;
         }
-        run.succeeded(before);
-    }
+        if (!ordinary(c)) return false;
+        Sv value;
+        if (!line_property(c, in, "partition", value)) return false;
+        p.partition = value;
+        return true;
+    };
+    ChainRun run(c, Chain::SnatPoolItems);
+    if (!repeat(c, t, &run, false, item)) return false;
     Sv u = skip_ws(t);
     if (!tag_streaming(c, u, "}")) return run.failed();
     s = skip_ws(u);

@@ -26,15 +26,13 @@ bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
     Sv t = s;
     if (!entry_header(c, t, profile.name)) return false;
     // Zero or more "context" lines; the last one wins.
-    for (;;) {
-        Sv before = t;
+    auto context_line = [&](Sv& u) {
         Sv value;
-        if (!line_property(c, t, "context", value)) {
-            t = before;
-            break;
-        }
+        if (!line_property(c, u, "context", value)) return false;
         profile.context = value;
-    }
+        return true;
+    };
+    if (!repeat(c, t, nullptr, false, context_line)) return false;
     if (!tag_padded(c, t, '}')) return false;
     s = t;
     return true;
@@ -45,22 +43,13 @@ bool profiles_block(Ctx& c, Sv& s, std::vector<Profile>& out) {
     if (!keyword_open(c, t, "profiles", '{')) return false;
     ChainRun run(c, Chain::ProfileEntries);
     std::vector<Profile> profiles;
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
+    auto entry = [&](Sv& u) {
         Profile profile;
-        if (!profile_entry(c, t, profile)) {
-            if (!ordinary(c)) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many0);
-            return run.failed();
-        }
-        run.succeeded(before);
+        if (!profile_entry(c, u, profile)) return false;
         profiles.push_back(profile);
-    }
+        return true;
+    };
+    if (!repeat(c, t, &run, false, entry)) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     out = std::move(profiles);
     s = t;
@@ -262,22 +251,7 @@ bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
     v.name = LtmPath::make(name);
     // One or more properties.
     ChainRun run(c, Chain::VirtualItems);
-    bool first = true;
-    for (;;) {
-        if (run.doomed(t)) return false;
-        Sv before = t;
-        if (!virtual_item(c, t, v)) {
-            if (first || !ordinary(c)) return false;
-            t = before;
-            break;
-        }
-        if (t.size() == before.size()) {
-            fail(c, before, ErrorKind::Many1);
-            return run.failed();
-        }
-        run.succeeded(before);
-        first = false;
-    }
+    if (!repeat(c, t, &run, true, [&](Sv& u) { return virtual_item(c, u, v); })) return false;
     if (!tag_padded(c, t, '}')) return run.failed();
     s = t;
     return true;
