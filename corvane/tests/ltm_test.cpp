@@ -134,5 +134,15 @@ TEST(LTM, SkippedLinesMayHoldKnownKeywords) {
     EXPECT_EQ(ltm.pools[0].name.text, "inner");
 }
 
+TEST(LTM, NulIsAnOrdinaryCharacter) {
+    using namespace std::string_view_literals;
+    constexpr auto text = "ltm pool a\0b {\n    description x\0y\n}\n\0\nltm pool c { }\n"sv;
+    const LTM& ltm = parsed(LTM::parse(text));
+    ASSERT_EQ(ltm.pools.size(), 2u);
+    EXPECT_EQ(ltm.pools[0].name.text, "a\0b"sv);
+    EXPECT_EQ(ltm.pools[0].description, "x\0y"sv);
+    EXPECT_EQ(ltm.pools[1].name.text, "c");
+}
+
 }  // namespace
 }  // namespace corvane
