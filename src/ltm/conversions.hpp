@@ -2,7 +2,15 @@
 // try_to_csv, to_dict, from_json, from_yaml, from_toml) are added to every
 // class's method table here, in one place: `ConversionMethods<R>::entries`
 // lists the entries for record type R, and `with_conversions` appends them to
-// a class's own methods. Persistence has none.
+// a class's own methods. The ten record classes (Profile, Snat, Virtual,
+// MemberFqdn, PoolMember, Pool, Partition, DataGroup, SnatPool, LTM) build
+// their tables through it; Persistence has no methods.
+//
+// An entry's function follows the binding layer's pattern: guard(), then for
+// an instance method self_as<R>() and a SharedBorrow while the record is
+// written; for a static method bind_args() with Params{Class<R>::name,
+// "from_json", ...} and arg_text(), then to_python<R>(record). A reader error
+// is throw_message(text) (RuntimeError), a writer failure throw_internal(text).
 #pragma once
 
 #include <array>
