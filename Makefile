@@ -81,6 +81,11 @@ test: test-cpp test-py test-asan test-fuzz
 demo: install
 	$(PY) examples/demo.py
 
+# The benchmark report: 1, 10 and 100 MB configurations (BENCH_SIZES).
+BENCH_SIZES ?= 1,10,100
+bench: install
+	$(PY) bench/run.py --sizes $(BENCH_SIZES)
+
 bench-parser: build
 	$(PY) bench/bench_parser.py
 

@@ -60,7 +60,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=60)
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("harness", nargs="*", help="names without fuzz_ (default: all built)")
-    args = ap.parse_args()
+    args = ap.parse_intermixed_args()
     build = args.build.resolve()
     names = args.harness or sorted(p.name[len("fuzz_"):] for p in (build / "fuzz").glob("fuzz_*")
                                    if p.is_file() and os.access(p, os.X_OK))
