@@ -38,16 +38,24 @@ TEST_FILES = {
     "grammar": ["ltm", "virtual"],
     "ltm_path": ["ltm_path"],
     "destination": ["destination"],
-    "json_reader": ["json"],
-    "yaml_reader": ["yaml"],
-    "toml_reader": ["toml"],
-    "json": ["json"],
-    "yaml": ["yaml"],
-    "toml": ["toml"],
-    "from_json": ["json"],
-    "from_yaml": ["yaml"],
-    "from_toml": ["toml"],
+    "json_reader": ["json_reader"],
+    "yaml_reader": ["yaml_reader"],
+    "toml_reader": ["toml_reader"],
+    "json_writer": ["json_reader"],
+    "yaml_writer": ["yaml_reader"],
+    "toml_writer": ["toml_reader"],
+    "toml_parser": ["toml_reader"],
+    "yaml_events": ["yaml_reader"],
+    "from_json": ["json_reader"],
+    "from_yaml": ["yaml_reader"],
+    "from_toml": ["toml_reader"],
 }
+
+# The reader harnesses take the record type from the first byte, in this
+# order (see fuzz/reader_fuzz.hpp).
+READER_TYPES = ["LTM", "Virtual", "Pool", "PoolMember", "MemberFqdn", "partition", "DataGroup", "SnatPool",
+                "Profile", "Snat"]
+READERS = {"json_reader": "to_json", "yaml_reader": "to_yaml", "toml_reader": "to_toml"}
 
 
 class Corpus:
@@ -55,10 +63,16 @@ class Corpus:
         self.out = pathlib.Path(out)
         self.count = {}
 
-    def add(self, harness, text):
+    def add(self, harness, text, kind=None):
         data = text.encode("utf-8", "surrogatepass") if isinstance(text, str) else text
         if not data or len(data) > 1 << 20:
             return
+        if harness in READERS:
+            if kind is None:  # a test text of unknown type: try it as each
+                for k in range(len(READER_TYPES)):
+                    self.add(harness, data, k)
+                return
+            data = bytes([kind]) + data
         d = self.out / harness
         d.mkdir(parents=True, exist_ok=True)
         f = d / hashlib.sha1(data).hexdigest()
@@ -128,6 +142,31 @@ def seed_config(corpus, text):
             if len(words) == 2 and words[0] in ("destination", "pool", "source", "address"):
                 corpus.add("ltm_path", words[1])
                 corpus.add("destination", words[1])
+
+
+def seed_written(corpus, text):
+    """The records of a configuration as the writers give them, when the
+    installed module has them."""
+    try:
+        import vantrel
+    except ImportError:
+        return
+    ltm = vantrel.LTM(text)
+    records = [ltm] + list(ltm.partitions) + list(ltm.virtual_servers) + list(ltm.pools) + \
+        list(ltm.snat_pools) + list(ltm.data_groups)
+    for v in ltm.virtual_servers:
+        records += [v.snat] + list(v.profiles)
+    for p in ltm.pools:
+        records += list(p.members) + [m.fqdn for m in p.members]
+    for rec in records:
+        name = type(rec).__name__
+        if name not in READER_TYPES:
+            continue
+        for harness, method in READERS.items():
+            try:
+                corpus.add(harness, getattr(rec, method)(), READER_TYPES.index(name))
+            except (AttributeError, RuntimeError, NotImplementedError):
+                pass
 
 
 def cpp_literals(text):
@@ -220,6 +259,7 @@ def main():
     corpus = Corpus(sys.argv[1])
     for conf in sorted((ROOT / "examples").glob("*.conf")):
         seed_config(corpus, conf.read_text())
+        seed_written(corpus, conf.read_text())
     gen = ROOT / "bench" / "gen_config.py"
     if gen.exists():
         r = subprocess.run([sys.executable, str(gen), "--size-mb", "0.02", "--seed", "7"],
