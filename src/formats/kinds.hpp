@@ -1,10 +1,10 @@
-// Value kinds of the record fields, as the writers tell them apart at compile
-// time: lists, lists of records, policy pairs and the data-group records map
-// (texts, numbers, flags and records are plain overloads).
+// What the writers share beyond the schema walk: telling lists of records and
+// the data-group records map apart at compile time (texts, numbers, flags,
+// records and other lists are plain overloads), and number digits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -21,14 +21,10 @@ struct ListOf<std::vector<T>> : std::true_type {
     using element = T;
 };
 
-// TextMap and the policy list are both vectors of pairs; they are told apart
-// by their exact types before the generic list case.
+// The data-group records map is a vector of pairs too; it is told apart by
+// its exact type.
 template <class T>
 inline constexpr bool is_text_map = std::is_same_v<T, TextMap>;
-template <class T>
-inline constexpr bool is_policies = std::is_same_v<T, std::vector<Policy>>;
-template <class T>
-inline constexpr bool is_list = ListOf<T>::value && !is_text_map<T>;
 
 template <class T>
 inline constexpr bool is_record_list = [] {
