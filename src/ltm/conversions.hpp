@@ -17,12 +17,13 @@
 #include <cstddef>
 
 #include "ltm/binding.hpp"
+#include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
 
 template <class R>
 struct ConversionMethods {
-    static constexpr std::array<PyMethodDef, 0> entries{};
+    static constexpr auto& entries = writer_methods<R>;
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
