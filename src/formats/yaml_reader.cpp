@@ -362,7 +362,8 @@ private:
             case EventKind::Scalar:
                 if (e->style != Style::Plain) break;
                 if (e->tag == Tag::Null) {
-                    if (!is_null_word(doc_.text(*e))) return fail_message(invalid_value(describe_string(doc_.text(*e)), "null"));
+                    std::string_view text = doc_.text(*e);
+                    if (!is_null_word(text)) return fail_message(invalid_value(describe_string(text), "null"));
                     some = false;
                 } else if (e->tag == Tag::None) {
                     some = !(e->size == 0 || is_null_word(doc_.text(*e)));
