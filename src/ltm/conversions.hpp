@@ -20,9 +20,16 @@
 
 namespace vantrel::py {
 
+// from_yaml (static; one argument `yaml`): from_yaml.cpp.
+template <class R>
+PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
+
 template <class R>
 struct ConversionMethods {
-    static constexpr std::array<PyMethodDef, 0> entries{};
+    inline static const std::array entries{
+        PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
+                    METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
+    };
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
