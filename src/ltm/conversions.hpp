@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "ltm/binding.hpp"
+#include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
 
@@ -26,7 +27,14 @@ PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyO
 
 template <class R>
 struct ConversionMethods {
+    // The writers' entries, then the readers'. Not constexpr: a static
+    // method's entry casts its function pointer to the table's type.
     inline static const std::array entries{
+        writer_methods<R>[0],
+        writer_methods<R>[1],
+        writer_methods<R>[2],
+        writer_methods<R>[3],
+        writer_methods<R>[4],
         PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
                     METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
     };
