@@ -21,9 +21,23 @@
 
 namespace vantrel::py {
 
+// from_yaml (static; one argument `yaml`): from_yaml.cpp.
+template <class R>
+PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
+
 template <class R>
 struct ConversionMethods {
-    static constexpr auto& entries = writer_methods<R>;
+    // The writers' entries, then the readers'. Not constexpr: a static
+    // method's entry casts its function pointer to the table's type.
+    inline static const std::array entries{
+        writer_methods<R>[0],
+        writer_methods<R>[1],
+        writer_methods<R>[2],
+        writer_methods<R>[3],
+        writer_methods<R>[4],
+        PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
+                    METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
+    };
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
