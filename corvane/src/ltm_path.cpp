@@ -74,6 +74,8 @@ std::size_t digit_run(Sv text, std::size_t i) noexcept {
 
 bool path_char_at(Sv text, std::size_t i) noexcept {
     if (i >= text.size()) return false;
+    std::uint8_t k = kPathByte[static_cast<unsigned char>(text[i])];
+    if (k != 2) return k == 1;
     std::size_t length = 0;
     return is_path_char(detail::decode_utf8(text.substr(i), length));
 }
@@ -116,7 +118,10 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
     // start at its beginning.
     if (!name_can_start(text, 0) || has_white_space(text)) return std::nullopt;
 
-    LtmPathCaptures caps;
+    // Filled in place and returned without a copy: copying the record of
+    // optionals costs more than the match itself on short paths.
+    std::optional<LtmPathCaptures> result(std::in_place);
+    LtmPathCaptures& caps = *result;
     std::size_t i = 0;
 
     // Partition: the first run of path characters, when a "/" follows it
@@ -154,7 +159,7 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
             caps.svc = rest;
         }
     }
-    return caps;
+    return result;
 }
 
 LtmPath LtmPath::make(std::string_view text) noexcept { return LtmPath{detail::trim_unicode(text)}; }
