@@ -15,25 +15,39 @@
 
 #include <array>
 #include <cstddef>
-#include <tuple>
 
 #include "ltm/binding.hpp"
 #include "ltm/from_json.hpp"
+#include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
 
-// A function rather than a table: entries of the fast-call convention are not
-// constant expressions, and a function cannot be read before it is set up.
+// from_yaml (static; one argument `yaml`): from_yaml.cpp.
+template <class R>
+PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
+
 template <class R>
 struct ConversionMethods {
-    static std::array<PyMethodDef, 1> entries() { return {from_json_method<R>()}; }
+    // The writers' entries, then the readers'. Not constexpr: a static
+    // method's entry casts its function pointer to the table's type.
+    inline static const std::array entries{
+        writer_methods<R>[0],
+        writer_methods<R>[1],
+        writer_methods<R>[2],
+        writer_methods<R>[3],
+        writer_methods<R>[4],
+        PyMethodDef{"from_json", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_json<R>)),
+                    METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_json(json)\n--\n\n"},
+        PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
+                    METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
+    };
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
 template <class R, std::size_t N>
 auto with_conversions(const PyMethodDef (&own)[N]) {
-    const auto conv = ConversionMethods<R>::entries();
-    std::array<PyMethodDef, N + std::tuple_size_v<decltype(conv)> + 1> out{};
+    constexpr auto& conv = ConversionMethods<R>::entries;
+    std::array<PyMethodDef, N + conv.size() + 1> out{};
     std::size_t i = 0;
     for (const auto& m : own) out[i++] = m;
     for (const auto& m : conv) out[i++] = m;
@@ -42,8 +56,8 @@ auto with_conversions(const PyMethodDef (&own)[N]) {
 
 template <class R>
 auto with_conversions() {
-    const auto conv = ConversionMethods<R>::entries();
-    std::array<PyMethodDef, std::tuple_size_v<decltype(conv)> + 1> out{};
+    constexpr auto& conv = ConversionMethods<R>::entries;
+    std::array<PyMethodDef, conv.size() + 1> out{};
     std::size_t i = 0;
     for (const auto& m : conv) out[i++] = m;
     return out;
