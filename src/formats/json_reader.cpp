@@ -4,6 +4,7 @@
 // readers below are chosen by the type of each field. Errors carry a byte
 // index into the text, turned into " at line L column C" only at the end.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -95,6 +96,27 @@ struct StringStops {
     }
 };
 constexpr StringStops string_stops;
+
+// The first byte at or after p that ends a plain run of a string, or end.
+// Eight bytes at a time: a byte below 0x20, a quote or a backslash.
+inline const char* find_string_stop(const char* p, const char* end) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+        // Per mask, the lowest flagged byte is exact (a borrow only flags
+        // bytes above a true hit), so the lowest bit of all three is.
+        std::uint64_t hits = (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+        if (hits) {
+            if constexpr (std::endian::native == std::endian::little) return p + (std::countr_zero(hits) >> 3);
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && !string_stops.stop[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
 
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -399,7 +421,7 @@ private:
     // the string has no escapes, else the decoded text in scratch_.
     bool parse_string(std::string_view& out) {
         const char* start = ++p_;
-        while (p_ != end_ && !string_stops.stop[static_cast<unsigned char>(*p_)]) ++p_;
+        p_ = find_string_stop(p_, end_);
         if (p_ == end_) return fail(Syntax::EofString, end_);
         if (*p_ == '"') {
             out = std::string_view(start, static_cast<std::size_t>(p_ - start));
@@ -412,7 +434,7 @@ private:
             // p_ is at a backslash.
             if (!parse_escape()) return false;
             const char* run = p_;
-            while (p_ != end_ && !string_stops.stop[static_cast<unsigned char>(*p_)]) ++p_;
+            p_ = find_string_stop(p_, end_);
             scratch_.append(run, p_);
             if (p_ == end_) return fail(Syntax::EofString, end_);
             if (*p_ == '"') break;
@@ -471,7 +493,7 @@ private:
     bool skip_string() {
         ++p_;
         for (;;) {
-            while (p_ != end_ && !string_stops.stop[static_cast<unsigned char>(*p_)]) ++p_;
+            p_ = find_string_stop(p_, end_);
             if (p_ == end_) return fail(Syntax::EofString, end_);
             if (*p_ == '"') {
                 ++p_;

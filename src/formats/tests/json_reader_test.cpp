@@ -349,6 +349,23 @@ TEST(JsonReader, VirtualShapes) {
     EXPECT_EQ(error_of<Virtual>(full), "trailing characters at line 1 column " + std::to_string(full.size() - 1));
 }
 
+// Plain runs are scanned several bytes at a time: a stop byte at any offset
+// of a run, among non-ASCII bytes, is found where it stands.
+TEST(JsonReader, StopBytesAtEveryOffset) {
+    for (std::size_t k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        std::string run;
+        for (std::size_t i = 0; i < k; ++i) run += (i % 3 == 0) ? "\xC3\xA9" : "a";
+        EXPECT_EQ(read_ok<Profile>(R"({"name":")" + run + R"("})").name, run);
+        EXPECT_EQ(read_ok<Profile>(R"({"name":")" + run + R"(\n)" + run + R"(x\"y"})").name, run + "\n" + run + "x\"y");
+        std::string bad = R"({"name":")" + run + "\x1F" + run + R"("})";
+        EXPECT_EQ(error_of<Profile>(bad), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                                              std::to_string(10 + run.size()));
+        std::string skipped = R"({"name":"a","x":")" + run + "\x7F\\q" + run + R"("})";
+        EXPECT_EQ(error_of<Profile>(skipped), "invalid escape at line 1 column " + std::to_string(20 + run.size()));
+    }
+}
+
 // Every byte offset of a valid document cut short gives an error, never a
 // crash or a record.
 TEST(JsonReader, TruncatedAtEveryOffset) {
