@@ -1,0 +1,32 @@
+// The whole configuration: the five object kinds among everything else.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "corvane/data_group.hpp"
+#include "corvane/parse_result.hpp"
+#include "corvane/partition.hpp"
+#include "corvane/pool.hpp"
+#include "corvane/snat_pool.hpp"
+#include "corvane/virtual.hpp"
+
+namespace corvane {
+
+struct LTM {
+    std::vector<Partition> partitions;
+    std::vector<Virtual> virtual_servers;
+    std::vector<Pool> pools;
+    std::vector<SnatPool> snat_pools;
+    std::vector<DataGroup> data_groups;
+
+    bool operator==(const LTM&) const = default;
+
+    // Succeeds on any text, in time linear in its length: blocks it does not
+    // read are skipped. The partition list always holds one named "Common"
+    // (appended last when the text names none). The rest is empty unless the
+    // text ends inside, or with the beginning of, an "ltm snatpool" block.
+    static ParseResult<LTM> parse(std::string_view input);
+};
+
+}  // namespace corvane
