@@ -101,8 +101,12 @@ Entry* find_entry(Item& t, std::string_view key) {
     return nullptr;
 }
 
-Entry& add_entry(Item& t, std::string key, Span key_span, std::size_t anchor, Item value) {
-    t.entries.push_back(Entry{std::move(key), key_span, anchor, std::move(value)});
+Entry& add_entry(Item& t, std::string_view key, Span key_span, std::size_t anchor, Item&& value) {
+    Entry& added = t.entries.emplace_back();
+    added.key.assign(key);
+    added.key_span = key_span;
+    added.anchor = anchor;
+    added.value = std::move(value);
     auto i = static_cast<std::uint32_t>(t.entries.size() - 1);
     if (t.index) {
         if ((t.index->used + 1) * 2 > t.index->slots.size())
@@ -112,7 +116,7 @@ Entry& add_entry(Item& t, std::string key, Span key_span, std::size_t anchor, It
     } else if (t.entries.size() > index_threshold) {
         index_rebuild(t);
     }
-    return t.entries.back();
+    return added;
 }
 
 const char* kind_name(const Item& v) {
@@ -332,8 +336,7 @@ private:
     bool parse_key(std::vector<KeyPart>& key);
     bool parse_simple_key(KeyPart& part);
     bool parse_keyval(Item& table, bool in_inline);
-    bool insert_keyval(Item& table, bool in_inline, const std::vector<KeyPart>& key, std::size_t start,
-                       Item&& value);
+    Item* insert_key(Item& table, bool in_inline, const std::vector<KeyPart>& key, std::size_t start);
 
     bool parse_value(Item& out);
     bool parse_basic_string(std::string& out, bool key);
@@ -583,13 +586,14 @@ bool Parser::parse_keyval(Item& table, bool in_inline) {
     skip_ws();
     if (!consume('=')) return fail(p_, nullptr, {ch('.'), ch('=')});
     skip_ws();
-    Item value;
-    if (!parse_value(value)) return false;
-    return insert_keyval(table, in_inline, key, start, std::move(value));
+    // The entry is made first and the value parsed into it: nothing else
+    // enters this table while the value is read.
+    Item* slot = insert_key(table, in_inline, key, start);
+    return slot && parse_value(*slot);
 }
 
-bool Parser::insert_keyval(Item& table, bool in_inline, const std::vector<KeyPart>& key, std::size_t start,
-                           Item&& value) {
+// Finds or creates the tables of a dotted key and adds its last part.
+Item* Parser::insert_key(Item& table, bool in_inline, const std::vector<KeyPart>& key, std::size_t start) {
     Item* t = &table;
     std::size_t pushed = 0;
     for (std::size_t i = 0; i + 1 < key.size(); ++i) {
@@ -601,10 +605,13 @@ bool Parser::insert_keyval(Item& table, bool in_inline, const std::vector<KeyPar
             e = &add_entry(*t, part.text, part.span, part.span.start, std::move(sub));
         } else if (e->value.kind == Kind::Table) {
             // A table that has a header of its own is closed to dotted keys.
-            if (e->value.origin != TableOrigin::Dotted && e->value.origin != TableOrigin::Implicit)
-                return fail_duplicate(start, nullptr, part.text, in_inline ? nullptr : &current_path_);
+            if (e->value.origin != TableOrigin::Dotted && e->value.origin != TableOrigin::Implicit) {
+                fail_duplicate(start, nullptr, part.text, in_inline ? nullptr : &current_path_);
+                return nullptr;
+            }
         } else {
-            return fail_extend(start, nullptr, e->value, key);
+            fail_extend(start, nullptr, e->value, key);
+            return nullptr;
         }
         t = &e->value;
         if (!in_inline) {
@@ -613,11 +620,12 @@ bool Parser::insert_keyval(Item& table, bool in_inline, const std::vector<KeyPar
         }
     }
     const KeyPart& last = key.back();
-    if (find_entry(*t, last.text))
-        return fail_duplicate(start, nullptr, last.text, in_inline ? nullptr : &current_path_);
-    add_entry(*t, last.text, last.span, last.span.start, std::move(value));
+    if (find_entry(*t, last.text)) {
+        fail_duplicate(start, nullptr, last.text, in_inline ? nullptr : &current_path_);
+        return nullptr;
+    }
     current_path_.resize(current_path_.size() - pushed);
-    return true;
+    return &add_entry(*t, last.text, last.span, last.span.start, Item(Kind::String)).value;
 }
 
 // ---- values -----------------------------------------------------------------------
