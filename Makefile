@@ -18,7 +18,7 @@ ASAN_ENV = LD_PRELOAD=$(ASAN_RT) PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps venv build build-asan install test test-cpp test-py test-asan demo bench clean
+.PHONY: deps venv build build-asan install test test-cpp test-py test-asan demo bench bench-parser clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -59,6 +59,9 @@ test: test-cpp test-py test-asan
 
 demo: install
 	$(PY) examples/demo.py
+
+bench-parser: build
+	$(PY) bench/bench_parser.py
 
 clean:
 	rm -rf build build-asan

@@ -1,0 +1,149 @@
+// "ltm data-group internal" blocks: description, records and type, at least
+// one of them; any other line makes the block fail.
+#include "corvane/data_group.hpp"
+
+#include <unordered_map>
+
+#include "detail.hpp"
+#include "objects.hpp"
+
+namespace corvane {
+
+namespace detail {
+namespace {
+
+// An optional double quote, a run up to white space or a double quote, an
+// optional double quote.
+bool optionally_quoted(Ctx& c, Sv& s, Sv& out) {
+    Sv t = s;
+    if (starts_with(t, '"')) t.remove_prefix(1);
+    std::size_t n = run_until(t, kWs | kQuote);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    out = t.substr(0, n);
+    t.remove_prefix(n);
+    if (starts_with(t, '"')) t.remove_prefix(1);
+    s = t;
+    return true;
+}
+
+// ws key ws "{" data-line "}"
+bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
+    Sv t = skip_ws(s);
+    if (!optionally_quoted(c, t, key)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "{")) return false;
+    if (!quoted_key_value_line(c, t, "data", data)) return false;
+    if (!tag(c, t, "}")) return false;
+    s = t;
+    return true;
+}
+
+// Keys once each, in the order they first appear; a later value replaces.
+DataGroupRecords build_records(const DataGroupRecords& list) {
+    DataGroupRecords out;
+    out.reserve(list.size());
+    if (list.size() <= 16) {
+        for (const auto& [key, value] : list) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+            if (it == out.end()) {
+                out.emplace_back(key, value);
+            } else {
+                it->second = value;
+            }
+        }
+        return out;
+    }
+    std::unordered_map<Sv, std::size_t> index;
+    index.reserve(list.size());
+    for (const auto& [key, value] : list) {
+        auto [it, inserted] = index.try_emplace(key, out.size());
+        if (inserted) {
+            out.emplace_back(key, value);
+        } else {
+            out[it->second].second = value;
+        }
+    }
+    return out;
+}
+
+bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, "records")) return false;
+    t = skip_ws(t);
+    if (!starts_with(t, '{')) return fail(c, t, ErrorKind::Char);
+    t = skip_ws(t.substr(1));
+
+    // Records separated by required white space.
+    ChainRun run(c, Chain::DataGroupRecords);
+    DataGroupRecords list;
+    auto elem = [&](Sv& u) {
+        Sv key, data;
+        if (!record(c, u, key, data)) return false;
+        list.emplace_back(key, data);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
+    t = skip_ws(t);
+    if (!starts_with(t, '}')) {
+        fail(c, t, ErrorKind::Char);
+        return run.failed();
+    }
+    s = skip_ws(t.substr(1));
+    out = build_records(list);
+    return true;
+}
+
+bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
+    Sv value;
+    if (quoted_key_value_line(c, s, "description", value)) {
+        d.description = value;
+        return true;
+    }
+    DataGroupRecords records;
+    if (records_block(c, s, records)) {
+        d.records = std::move(records);
+        return true;
+    }
+    if (quoted_key_value_line(c, s, "type", value)) {
+        d.type = value;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, "ltm data-group internal")) return false;
+    std::size_t ws = run_in(t, kWs);
+    if (ws == 0) return fail(c, t, ErrorKind::MultiSpace);
+    t.remove_prefix(ws);
+    std::size_t n = run_until(t, kWs);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    Sv name = t.substr(0, n);
+    t = skip_ws(t.substr(n));
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+
+    d = DataGroup{};
+    d.name = LtmPath::make(name);
+    // One or more properties.
+    ChainRun run(c, Chain::DataGroupItems);
+    if (!repeat(c, t, &run, true, [&](Sv& u) { return data_group_item(c, u, d); })) return false;
+    if (!tag_padded(c, t, '}')) return run.failed();
+    s = t;
+    return true;
+}
+
+}  // namespace detail
+
+ParseResult<DataGroup> DataGroup::parse(std::string_view input) {
+    detail::Ctx c(input);
+    DataGroup d;
+    if (!detail::parse_data_group(c, input, d)) return c.err;
+    return ParseResult<DataGroup>(input, std::move(d));
+}
+
+}  // namespace corvane

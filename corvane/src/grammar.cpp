@@ -1,0 +1,297 @@
+// The grammar pieces: key/value lines, word lists, key/value blocks, block
+// openers and closers, and the pieces that skip what a parser does not know.
+#include "corvane/grammar.hpp"
+
+#include "detail.hpp"
+
+namespace corvane {
+namespace detail {
+
+std::optional<std::uint16_t> read_u16(Sv text) noexcept {
+    if (starts_with(text, '+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(ch - '0');
+        if (value > 65535) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = s;
+    if (!tag(c, t, keyword)) return false;
+    std::size_t blanks = run_in(t, kBlanks);
+    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
+    t.remove_prefix(blanks);
+    std::size_t n = run_until(t, kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    value = t.substr(0, n);
+    s = t.substr(n);
+    return true;
+}
+
+bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!key_value(c, t, keyword, value)) return false;
+    s = t;
+    return true;
+}
+
+bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    std::size_t blanks = run_in(t, kBlanks);
+    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
+    t.remove_prefix(blanks);
+    t.remove_prefix(run_in(t, kQuote));
+    std::size_t n = run_until(t, kQuote | kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    value = t.substr(0, n);
+    t.remove_prefix(n);
+    t.remove_prefix(run_in(t, kQuote));
+    s = skip_ws(t);
+    return true;
+}
+
+namespace {
+
+// A word of a word list: a double-quoted run, else a bare run up to white
+// space or "}".
+bool word(Ctx& c, Sv& t, Sv& out) noexcept {
+    if (starts_with(t, '"')) {
+        std::size_t n = run_until(t.substr(1), kQuote | kEol);
+        if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
+            out = t.substr(1, n);
+            t.remove_prefix(n + 2);
+            return true;
+        }
+    }
+    std::size_t n = run_until(t, kWs | kClose);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    out = t.substr(0, n);
+    t.remove_prefix(n);
+    return true;
+}
+
+// key, blanks, value; neither holds white space or "}".
+bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
+    Sv u = t;
+    std::size_t k = run_until(u, kWs | kClose);
+    if (k == 0) return fail(c, u, ErrorKind::IsNot);
+    key = u.substr(0, k);
+    u.remove_prefix(k);
+    std::size_t blanks = run_in(u, kBlanks);
+    if (blanks == 0) return fail(c, u, ErrorKind::IsA);
+    u.remove_prefix(blanks);
+    std::size_t v = run_until(u, kWs | kClose);
+    if (v == 0) return fail(c, u, ErrorKind::IsNot);
+    value = u.substr(0, v);
+    t = u.substr(v);
+    return true;
+}
+
+// A line of a skipped block: blanks belong to it, a tab ends it.
+bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
+    std::size_t n = run_until(t, kTab | kEol | kClose);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    out = t.substr(0, n);
+    t.remove_prefix(n);
+    return true;
+}
+
+}  // namespace
+
+bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+    ChainRun run(c, Chain::Words);
+    auto elem = [&](Sv& u) {
+        Sv w;
+        if (!word(c, u, w)) return false;
+        if (words != nullptr) words->push_back(w);
+        return true;
+    };
+    if (!separated_list(c, t, &run, elem, space0)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "}")) return run.failed();
+    s = skip_ws(t);
+    return true;
+}
+
+bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
+    Sv t = s;
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+    ChainRun run(c, Chain::Pairs);
+    auto elem = [&](Sv& u) {
+        Sv key, value;
+        if (!key_value_pair(c, u, key, value)) return false;
+        pairs.emplace_back(key, value);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "}")) return run.failed();
+    s = t;
+    return true;
+}
+
+bool keyword_open(Ctx& c, Sv& s, Sv keyword, char open) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, Sv(&open, 1))) return false;
+    s = skip_ws(t);
+    return true;
+}
+
+bool tag_padded(Ctx& c, Sv& s, char text) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, Sv(&text, 1))) return false;
+    s = skip_ws(t);
+    return true;
+}
+
+bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
+    Sv t = skip_ws(s);
+    std::size_t n = run_until(t, kWs);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    Sv word = t.substr(0, n);
+    t = skip_ws(t.substr(n));
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+    ChainRun run(c, Chain::BlockLines);
+    auto elem = [&](Sv& u) {
+        Sv line;
+        if (!block_line(c, u, line)) return false;
+        if (lines != nullptr) lines->push_back(line);
+        return true;
+    };
+    if (!separated_list(c, t, &run, elem, space0)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "}")) return run.failed();
+    if (word_out != nullptr) *word_out = word;
+    s = t;
+    return true;
+}
+
+bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run) {
+    auto elem = [&](Sv& u) {
+        SkippedBlock block;
+        if (!skip_block(c, u, &block.word, blocks != nullptr ? &block.lines : nullptr)) return false;
+        if (blocks != nullptr) blocks->push_back(std::move(block));
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    return separated_list(c, s, run, elem, sep);
+}
+
+bool skip_line(Ctx& c, Sv& s) {
+    Sv t = skip_ws(s);
+    std::size_t n = run_until(t, kOpen | kClose | kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    s = skip_ws(t.substr(n));
+    return true;
+}
+
+bool skip_line_item(Ctx& c, Sv& s) {
+    Sv t = skip_ws(s);
+    std::size_t n = run_until(t, kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    s = t.substr(n);
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+template <class T>
+ParseResult<T> finish(detail::Ctx& c, bool ok, detail::Sv rest, T value) {
+    if (!ok) return ParseResult<T>(c.err);
+    return ParseResult<T>(rest, std::move(value));
+}
+
+}  // namespace
+
+ParseResult<std::string_view> key_value(std::string_view input, std::string_view keyword) {
+    detail::Ctx c(input);
+    std::string_view value;
+    bool ok = detail::key_value(c, input, keyword, value);
+    return finish(c, ok, input, value);
+}
+
+ParseResult<std::string_view> quoted_key_value_line(std::string_view input, std::string_view keyword) {
+    detail::Ctx c(input);
+    std::string_view value;
+    bool ok = detail::quoted_key_value_line(c, input, keyword, value);
+    return finish(c, ok, input, value);
+}
+
+ParseResult<std::vector<std::string_view>> word_list_block(std::string_view input) {
+    detail::Ctx c(input);
+    std::vector<std::string_view> words;
+    bool ok = detail::word_list_block(c, input, &words);
+    return finish(c, ok, input, std::move(words));
+}
+
+ParseResult<KeyValuePairs> key_value_block(std::string_view input, std::string_view keyword) {
+    detail::Ctx c(input);
+    KeyValuePairs pairs;
+    bool ok = detail::key_value_block(c, input, keyword, pairs);
+    return finish(c, ok, input, std::move(pairs));
+}
+
+ParseResult<Unit> keyword_open(std::string_view input, std::string_view keyword, std::string_view open) {
+    detail::Ctx c(input);
+    detail::Sv t = detail::skip_ws(input);
+    bool ok = detail::tag(c, t, keyword);
+    if (ok) {
+        t = detail::skip_ws(t);
+        ok = detail::tag(c, t, open);
+        t = detail::skip_ws(t);
+    }
+    return finish(c, ok, t, Unit{});
+}
+
+ParseResult<Unit> tag_padded(std::string_view input, std::string_view text) {
+    detail::Ctx c(input);
+    detail::Sv t = detail::skip_ws(input);
+    bool ok = detail::tag(c, t, text);
+    return finish(c, ok, detail::skip_ws(t), Unit{});
+}
+
+ParseResult<std::string_view> block_end(std::string_view input, std::string_view text) {
+    detail::Ctx c(input);
+    detail::Sv t = detail::skip_ws(input);
+    bool ok = detail::tag(c, t, text);
+    return finish(c, ok, detail::skip_ws(t), text);
+}
+
+ParseResult<SkippedBlock> skip_block(std::string_view input) {
+    detail::Ctx c(input);
+    SkippedBlock block;
+    bool ok = detail::skip_block(c, input, &block.word, &block.lines);
+    return finish(c, ok, input, std::move(block));
+}
+
+ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {
+    detail::Ctx c(input);
+    std::vector<SkippedBlock> blocks;
+    bool ok = detail::named_block_list(c, input, &blocks, nullptr);
+    return finish(c, ok, input, std::move(blocks));
+}
+
+ParseResult<Unit> skip_line(std::string_view input) {
+    detail::Ctx c(input);
+    bool ok = detail::skip_line(c, input);
+    return finish(c, ok, input, Unit{});
+}
+
+}  // namespace corvane
