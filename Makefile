@@ -13,8 +13,10 @@ CMAKE_ARGS := -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 
 # The sanitizer runtime must come first in the process, so the interpreter
 # preloads it; the interpreter's own allocations are not ours to leak-check.
-ASAN_RT  = $(shell g++ -print-file-name=libasan.so)
-ASAN_ENV = LD_PRELOAD=$(ASAN_RT) PYTHONMALLOC=malloc \
+# libstdc++ is preloaded too: the interpreter does not link it, and without it
+# the runtime cannot intercept the module's C++ exceptions.
+ASAN_RT  = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
+ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

@@ -1,0 +1,106 @@
+// "ltm data-group internal" blocks.
+#include "corvane/data_group.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+TEST(DataGroup, Reads) {
+    auto r = DataGroup::parse("ltm data-group internal /Common/dg {\n"
+                              "    records {\n"
+                              "        a {\n"
+                              "            data 1\n"
+                              "        }\n"
+                              "        \"k1\" {\n"
+                              "            data \"two words\"\n"
+                              "        }\n"
+                              "        q { data \"one line\" }\n"
+                              "    }\n"
+                              "    type string\n"
+                              "}\nnext");
+    const DataGroup& d = parsed(r);
+    EXPECT_EQ(d.name.text, "/Common/dg");
+    EXPECT_EQ(d.type, "string");
+    EXPECT_EQ(d.description, "");
+    EXPECT_EQ(d.records, (DataGroupRecords{{"a", "1"}, {"k1", "two words"}, {"q", "one line"}}));
+    EXPECT_EQ(r.rest(), "next");
+}
+
+TEST(DataGroup, QuotesDroppedFromTypeAndDescription) {
+    const DataGroup& d = parsed(DataGroup::parse("ltm data-group internal dg {\n type \"ip\"\n description \"My list\"\n}"));
+    EXPECT_EQ(d.type, "ip");
+    EXPECT_EQ(d.description, "My list");
+    EXPECT_TRUE(d.records.empty());
+}
+
+TEST(DataGroup, LaterRecordsReplace) {
+    const DataGroup& dup = parsed(DataGroup::parse(
+        "ltm data-group internal dg {\n records {\n  a {\n   data 1\n  }\n  b {\n   data 3\n  }\n  a {\n   data 2\n  }\n }\n}"));
+    EXPECT_EQ(dup.records, (DataGroupRecords{{"a", "2"}, {"b", "3"}}));
+    const DataGroup& blocks = parsed(DataGroup::parse("ltm data-group internal dg {\n"
+                                                      " records {\n  a {\n   data 1\n  }\n }\n"
+                                                      " description d\n"
+                                                      " records {\n  b {\n   data 2\n  }\n }\n}"));
+    EXPECT_EQ(blocks.records, (DataGroupRecords{{"b", "2"}}));
+    EXPECT_EQ(blocks.description, "d");
+    EXPECT_TRUE(parsed(DataGroup::parse("ltm data-group internal dg {\n records { }\n}")).records.empty());
+}
+
+TEST(DataGroup, ManyRecordsWithRepeatedKeysKeepFirstAppearanceOrder) {
+    std::string text = "ltm data-group internal dg {\n records {\n";
+    for (int i = 0; i < 200; ++i) text += "  k" + std::to_string(i % 50) + " {\n   data v" + std::to_string(i) + "\n  }\n";
+    text += " }\n}";
+    const DataGroup& d = parsed(DataGroup::parse(text));
+    ASSERT_EQ(d.records.size(), 50u);
+    EXPECT_EQ(d.records[0].first, "k0");
+    EXPECT_EQ(d.records[0].second, "v150");
+    EXPECT_EQ(d.records[49].first, "k49");
+    EXPECT_EQ(d.records[49].second, "v199");
+}
+
+TEST(DataGroup, NameTrimmedOfUnicodeWhiteSpace) {
+    EXPECT_EQ(parsed(DataGroup::parse("ltm data-group internal dg\u00a0 {\n type t\n}")).name.text, "dg");
+}
+
+TEST(DataGroup, Errors) {
+    struct Case {
+        const char* name;
+        std::string_view input;
+        ErrorKind kind;
+        std::string_view remaining;
+    };
+    const Case cases[] = {
+        {"another block", "ltm data-group external x { }", ErrorKind::Tag, "ltm data-group external x { }"},
+        {"no white space after the keyword", "ltm data-group internalx {", ErrorKind::MultiSpace, "x {"},
+        {"no name", "ltm data-group internal ", ErrorKind::IsNot, ""},
+        {"no brace", "ltm data-group internal dg type x", ErrorKind::Tag, "type x"},
+        {"empty body", "ltm data-group internal dg { }", ErrorKind::Tag, "}"},
+        {"another property first", "ltm data-group internal dg {\n partition x\n}", ErrorKind::Tag, "partition x\n}"},
+        {"another property later", "ltm data-group internal dg {\n type t\n partition x\n}", ErrorKind::Tag,
+         "partition x\n}"},
+        {"record without a data line", "ltm data-group internal dg {\n records {\n  k { }\n }\n}", ErrorKind::Tag,
+         "records {\n  k { }\n }\n}"},
+        // The value takes the brace; the records block's brace closes the
+        // record and the block's brace the records block.
+        {"one-line record with an unquoted value", "ltm data-group internal dg {\n records {\n  k { data v }\n }\n}",
+         ErrorKind::Tag, ""},
+        {"quoted key with a blank", "ltm data-group internal dg {\n records {\n  \"a b\" {\n   data v\n  }\n }\n}",
+         ErrorKind::Tag, "records {\n  \"a b\" {\n   data v\n  }\n }\n}"},
+        {"brace touching the key", "ltm data-group internal dg {\n records {\n  k{\n   data v\n  }\n }\n}",
+         ErrorKind::Tag, "records {\n  k{\n   data v\n  }\n }\n}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_error(DataGroup::parse(c.input), c.kind, c.remaining);
+    }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,66 @@
+// Internal data groups: the class DataGroup. Data groups are read from
+// configuration text only as part of a whole configuration (LTM).
+#include <string>
+
+#include "ltm/classes.hpp"
+#include "ltm/conversions.hpp"
+#include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
+#include "ltm/text.hpp"
+
+namespace vantrel::py {
+
+namespace {
+
+constexpr const char* data_group_names[] = {"name", "type"};
+constexpr Params data_group_new_params{"DataGroup", "__new__", data_group_names, 2};
+
+DataGroup data_group_from_args(PyObject* const* args) {
+    DataGroup dg;
+    dg.name = trim_owned(arg_text(args[0], "name"));
+    // Error texts name this argument "type_", after the record's field.
+    dg.type = std::string(arg_text(args[1], "type_"));
+    return dg;
+}
+
+Ref data_group_str(const Object<DataGroup>& o) { return to_py_str(o.rec.name); }
+
+Ref data_group_repr(const Object<DataGroup>& o) {
+    return to_py_str("DataGroup(name=" + o.rec.name + ", type=" + o.rec.type +
+                     ", records=" + std::to_string(o.rec.records.size()) + ")");
+}
+
+PyGetSetDef data_group_getset[] = {
+    attr<&DataGroup::name, PathConv>("name"),
+    attr<&DataGroup::records>("records"),
+    attr<&DataGroup::description>("description"),
+    attr<&DataGroup::type>("type"),
+    {},
+};
+
+auto data_group_methods = with_conversions<DataGroup>();
+
+const PyType_Slot data_group_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<DataGroup, data_group_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<DataGroup, data_group_repr>)},
+};
+
+}  // namespace
+
+DataGroup from_parsed(const corvane::DataGroup& p) {
+    DataGroup dg;
+    dg.name = std::string(p.name.fmt());
+    dg.records.reserve(p.records.size());
+    for (const auto& [key, value] : p.records) dg.records.emplace_back(key, value);
+    dg.description = std::string(p.description);
+    dg.type = std::string(p.type);
+    return dg;
+}
+
+PyTypeObject* Class<DataGroup>::create() noexcept {
+    return make_type({qualified, name, "(name, type)", sizeof(Object<DataGroup>), &dealloc<DataGroup>,
+                      &constructor<DataGroup, data_group_new_params, data_group_from_args>, data_group_getset,
+                      data_group_methods.data(), data_group_slots});
+}
+
+}  // namespace vantrel::py

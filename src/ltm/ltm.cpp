@@ -1,0 +1,73 @@
+// A whole configuration: the class LTM and its five lists.
+#include <string>
+
+#include "ltm/classes.hpp"
+#include "ltm/conversions.hpp"
+#include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
+
+namespace vantrel::py {
+
+void throw_parse_error(const corvane::ParseError& error) { throw_message(corvane::format_parse_error(error)); }
+
+namespace {
+
+constexpr const char* val_names[] = {"val"};
+constexpr Params ltm_new_params{"LTM", "__new__", val_names, 1};
+
+[[noreturn, gnu::noinline, gnu::cold]] void whole_parse_failed(const corvane::ParseError& error) {
+    throw_internal("the whole-configuration parser reported an error: " + corvane::format_parse_error(error));
+}
+
+// The parser reads any text; what it cannot read it skips.
+LTM ltm_from_args(PyObject* const* args) {
+    auto result = corvane::LTM::parse(arg_text(args[0], "val"));
+    if (!result) whole_parse_failed(result.error());
+    const corvane::LTM& parsed = result.value();
+    LTM ltm;
+    ltm.partitions = collect_from_parsed(parsed.partitions);
+    ltm.virtual_servers = collect_from_parsed(parsed.virtual_servers);
+    ltm.pools = collect_from_parsed(parsed.pools);
+    ltm.snat_pools = collect_from_parsed(parsed.snat_pools);
+    ltm.data_groups = collect_from_parsed(parsed.data_groups);
+    return ltm;
+}
+
+std::string ltm_text(const LTM& l) {
+    return "partitions: " + std::to_string(l.partitions.size()) +
+           ", virtual_servers: " + std::to_string(l.virtual_servers.size()) +
+           ", pools: " + std::to_string(l.pools.size()) + ", snat_pools: " + std::to_string(l.snat_pools.size()) +
+           ", data_groups: " + std::to_string(l.data_groups.size());
+}
+
+Ref ltm_str(const Object<LTM>& o) { return to_py_str(ltm_text(o.rec)); }
+
+Ref ltm_repr(const Object<LTM>& o) { return to_py_str("LTM at " + hex_address(&o) + ", " + ltm_text(o.rec)); }
+
+PyGetSetDef ltm_getset[] = {
+    attr<&LTM::partitions>("partitions"),
+    attr<&LTM::virtual_servers>("virtual_servers"),
+    attr<&LTM::pools>("pools"),
+    attr<&LTM::snat_pools>("snat_pools"),
+    attr<&LTM::data_groups>("data_groups"),
+    {},
+};
+
+auto ltm_methods = with_conversions<LTM>({
+    {"new_default", &static_new_default<LTM, [] { return LTM{}; }>, METH_NOARGS | METH_STATIC,
+     "new_default()\n--\n\n"},
+});
+
+const PyType_Slot ltm_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<LTM, ltm_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<LTM, ltm_repr>)},
+};
+
+}  // namespace
+
+PyTypeObject* Class<LTM>::create() noexcept {
+    return make_type({qualified, name, "(val)", sizeof(Object<LTM>), &dealloc<LTM>,
+                      &constructor<LTM, ltm_new_params, ltm_from_args>, ltm_getset, ltm_methods.data(), ltm_slots});
+}
+
+}  // namespace vantrel::py

@@ -1,0 +1,55 @@
+// Partitions: the class `partition`, read from one "auth partition" block.
+#include <string>
+
+#include "ltm/classes.hpp"
+#include "ltm/conversions.hpp"
+#include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
+
+namespace vantrel::py {
+
+namespace {
+
+constexpr const char* input_names[] = {"input"};
+constexpr Params partition_new_params{"partition", "__new__", input_names, 1};
+
+Partition partition_from_args(PyObject* const* args) {
+    return parse_block<corvane::Partition>(arg_text(args[0], "input"));
+}
+
+std::string partition_text(const Partition& p) { return "name=" + p.name + ", rd=" + std::to_string(p.rd); }
+
+Ref partition_str(const Object<Partition>& o) { return to_py_str(partition_text(o.rec)); }
+
+// The closing parenthesis has no opening one; scripts match on this text.
+Ref partition_repr(const Object<Partition>& o) {
+    return to_py_str("Partition: " + hex_address(&o) + " , " + partition_text(o.rec) + ")");
+}
+
+PyGetSetDef partition_getset[] = {
+    attr<&Partition::name>("name"),
+    attr<&Partition::rd>("rd"),
+    attr<&Partition::description>("description"),
+    {},
+};
+
+auto partition_methods = with_conversions<Partition>();
+
+const PyType_Slot partition_slots[] = {
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Partition, partition_repr>)},
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<Partition, partition_str>)},
+};
+
+}  // namespace
+
+Partition from_parsed(const corvane::Partition& p) {
+    return Partition{std::string(p.name), p.default_route_domain, std::string(p.description)};
+}
+
+PyTypeObject* Class<Partition>::create() noexcept {
+    return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,
+                      &constructor<Partition, partition_new_params, partition_from_args>, partition_getset,
+                      partition_methods.data(), partition_slots});
+}
+
+}  // namespace vantrel::py

@@ -1,0 +1,224 @@
+// Pools and their members: the classes MemberFqdn, PoolMember and Pool.
+#include <array>
+
+#include "ltm/classes.hpp"
+#include "ltm/conversions.hpp"
+#include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
+#include "ltm/text.hpp"
+
+namespace vantrel::py {
+
+namespace {
+
+PoolMember default_pool_member() {
+    PoolMember m;
+    m.fqdn = MemberFqdn{"disabled", "none"};
+    m.monitor = "default";
+    m.ratio = 1;
+    return m;
+}
+
+constexpr const char* name_names[] = {"name"};
+constexpr const char* input_names[] = {"input"};
+constexpr const char* default_partition_names[] = {"default_partition"};
+
+// ---- MemberFqdn ----------------------------------------------------------------
+
+constexpr Params fqdn_new_params{"MemberFqdn", "__new__", name_names, 1};
+
+MemberFqdn fqdn_from_args(PyObject* const* args) {
+    return MemberFqdn{"disabled", std::string(arg_text(args[0], "name"))};
+}
+
+Ref fqdn_str(const Object<MemberFqdn>& o) { return to_py_str(o.rec.name); }
+
+Ref fqdn_repr(const Object<MemberFqdn>& o) {
+    return to_py_str("MemberFqdn: " + hex_address(&o) + ",  " + o.rec.name);
+}
+
+PyGetSetDef fqdn_getset[] = {
+    attr<&MemberFqdn::autopopulate>("autopopulate"),
+    attr<&MemberFqdn::name>("name"),
+    {},
+};
+
+auto fqdn_methods = with_conversions<MemberFqdn>();
+
+const PyType_Slot fqdn_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<MemberFqdn, fqdn_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<MemberFqdn, fqdn_repr>)},
+};
+
+// ---- PoolMember ----------------------------------------------------------------
+
+constexpr Params member_new_params{"PoolMember", "__new__", name_names, 1};
+
+PoolMember member_from_args(PyObject* const* args) {
+    PoolMember m = default_pool_member();
+    m.name = trim_owned(arg_text(args[0], "name"));
+    return m;
+}
+
+// The IPv4 address of a destination "[/partition/]a.b.c.d[%rd]:port". A
+// bare address, with the same optional prefix and route domain and nothing
+// after it, gives its address too: members read from configuration text
+// have exactly that form.
+std::string destination_ip(std::string_view destination) {
+    if (auto r = corvane::parse_destination(destination)) return std::move(r.value().address);
+    std::string with_port;
+    with_port.reserve(destination.size() + 2);
+    with_port.append(destination).append(":0");
+    auto r = corvane::parse_destination(with_port);
+    const char* added_port = with_port.data() + destination.size() + 1;
+    if (r && r.rest().empty() && r.value().port.data() == added_port && r.value().port.size() == 1)
+        return std::move(r.value().address);
+    return {};
+}
+
+Ref member_get_dest_ip(const Object<PoolMember>& o) { return to_py_str(destination_ip(o.rec.destination)); }
+
+Ref member_str(const Object<PoolMember>& o) { return to_py_str(o.rec.name); }
+
+Ref member_repr(const Object<PoolMember>& o) {
+    return to_py_str("PoolMember: " + hex_address(&o) + ",  " + o.rec.name);
+}
+
+PyGetSetDef member_getset[] = {
+    attr<&PoolMember::name, PathConv>("name"),
+    attr<&PoolMember::destination>("destination"),
+    attr<&PoolMember::priority_group>("priority_group"),
+    attr<&PoolMember::session>("session"),
+    attr<&PoolMember::state>("state"),
+    attr<&PoolMember::fqdn>("fqdn"),
+    attr<&PoolMember::monitor>("monitor"),
+    attr<&PoolMember::ratio>("ratio"),
+    {},
+};
+
+auto member_methods = with_conversions<PoolMember>({
+    {"new_default", &static_new_default<PoolMember, default_pool_member>, METH_NOARGS | METH_STATIC,
+     "new_default()\n--\n\n"},
+    {"get_dest_ip", &method_noargs<PoolMember, member_get_dest_ip>, METH_NOARGS, "get_dest_ip($self)\n--\n\n"},
+});
+
+const PyType_Slot member_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<PoolMember, member_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<PoolMember, member_repr>)},
+};
+
+// ---- Pool ------------------------------------------------------------------------
+
+constexpr Params pool_new_params{"Pool", "__new__", input_names, 1};
+constexpr Params get_full_path_params{"Pool", "get_full_path", default_partition_names, 0};
+constexpr Params get_partition_params{"Pool", "get_partition", default_partition_names, 0};
+
+Pool pool_from_args(PyObject* const* args) { return parse_block<corvane::Pool>(arg_text(args[0], "input")); }
+
+// Where the stored name has no partition part, the pool's own partition
+// field (when not blank) comes before the caller's default: a pool read from
+// "ltm pool /Tenant/web" keeps "web" as its name and "Tenant" there.
+std::optional<std::string_view> own_partition_or(const Pool& pool, std::optional<std::string_view> fallback) {
+    if (!is_blank(pool.partition)) return pool.partition;
+    return fallback;
+}
+
+Ref pool_get_partition(const Object<Pool>& o, PyObject* const* args) {
+    auto fallback = arg_optional_text(args[0], "default_partition");
+    auto p = path::partition_or(o.rec.name, own_partition_or(o.rec, fallback));
+    return to_py_str(p.value_or("Common"));
+}
+
+Ref pool_get_full_path(const Object<Pool>& o, PyObject* const* args) {
+    auto fallback = arg_optional_text(args[0], "default_partition");
+    return to_py_str(path::full_path_or_error(o.rec.name, own_partition_or(o.rec, fallback)));
+}
+
+Ref pool_str(const Object<Pool>& o) { return to_py_str(o.rec.name); }
+
+Ref pool_repr(const Object<Pool>& o) { return to_py_str("Pool: " + hex_address(&o) + ",  " + o.rec.name); }
+
+PyGetSetDef pool_getset[] = {
+    attr<&Pool::name, PathConv>("name"),
+    attr<&Pool::members>("members"),
+    attr<&Pool::monitor>("monitor"),
+    attr<&Pool::description>("description"),
+    attr<&Pool::min_active_members>("min_active_members"),
+    attr<&Pool::lb_mode>("lb_mode"),
+    // Assignable, not readable.
+    {"partition", nullptr, &set_field<&Pool::partition>, nullptr, nullptr},
+    {},
+};
+
+auto pool_methods = with_conversions<Pool>({
+    {"get_full_path",
+     as_method(&method_args<Pool, get_full_path_params, pool_get_full_path>),
+     METH_FASTCALL | METH_KEYWORDS, "get_full_path($self, default_partition=None)\n--\n\n"},
+    {"get_partition",
+     as_method(&method_args<Pool, get_partition_params, pool_get_partition>),
+     METH_FASTCALL | METH_KEYWORDS, "get_partition($self, default_partition=None)\n--\n\n"},
+});
+
+const PyType_Slot pool_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<Pool, pool_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Pool, pool_repr>)},
+};
+
+// The name part alone when the path is exactly [partition/]name; the whole
+// path when anything follows the name (route domain, port, service, further
+// segments) or when the pattern cannot split it, so that members keep their
+// ports and pools in folders keep their names.
+std::string kept_name(const corvane::LtmPath& path) {
+    auto m = corvane::match_ltm_path(path.text);
+    if (m && !m->rd && !m->port && !m->svc) return trim_owned(m->name);
+    return trim_owned(path.text);
+}
+
+}  // namespace
+
+PoolMember from_parsed(const corvane::PoolMember& p) {
+    PoolMember m;
+    m.name = kept_name(p.name);
+    m.destination = std::string(p.address.empty() ? p.fqdn.name : p.address);
+    m.priority_group = p.priority_group;
+    m.session = std::string(p.session);
+    m.state = std::string(p.state);
+    m.fqdn = MemberFqdn{std::string(p.fqdn.autopopulate), std::string(p.fqdn.name)};
+    m.monitor = std::string(p.monitor);
+    m.ratio = p.ratio;
+    return m;
+}
+
+// The block's own "partition" line plays no part: the partition comes from
+// the path, "Common" when it names none.
+Pool from_parsed(const corvane::Pool& p) {
+    Pool pool;
+    pool.name = kept_name(p.name);
+    pool.members = collect_from_parsed(p.members);
+    pool.monitor = std::string(p.monitor);
+    pool.description = std::string(p.description);
+    pool.min_active_members = p.min_active_members;
+    pool.lb_mode = std::string(p.load_balancing_mode);
+    pool.partition = std::string(p.partition_or(std::nullopt).value_or("Common"));
+    return pool;
+}
+
+PyTypeObject* Class<MemberFqdn>::create() noexcept {
+    return make_type({qualified, name, "(name)", sizeof(Object<MemberFqdn>), &dealloc<MemberFqdn>,
+                      &constructor<MemberFqdn, fqdn_new_params, fqdn_from_args>, fqdn_getset, fqdn_methods.data(),
+                      fqdn_slots});
+}
+
+PyTypeObject* Class<PoolMember>::create() noexcept {
+    return make_type({qualified, name, "(name)", sizeof(Object<PoolMember>), &dealloc<PoolMember>,
+                      &constructor<PoolMember, member_new_params, member_from_args>, member_getset,
+                      member_methods.data(), member_slots});
+}
+
+PyTypeObject* Class<Pool>::create() noexcept {
+    return make_type({qualified, name, "(input)", sizeof(Object<Pool>), &dealloc<Pool>,
+                      &constructor<Pool, pool_new_params, pool_from_args>, pool_getset, pool_methods.data(),
+                      pool_slots});
+}
+
+}  // namespace vantrel::py

@@ -1,0 +1,60 @@
+// SNAT pools: the class SnatPool, read from one "ltm snatpool" block.
+#include "ltm/classes.hpp"
+#include "ltm/conversions.hpp"
+#include "ltm/fields.hpp"
+#include "ltm/parsed.hpp"
+#include "ltm/text.hpp"
+
+namespace vantrel::py {
+
+namespace {
+
+constexpr const char* input_names[] = {"input"};
+constexpr Params snat_pool_new_params{"SnatPool", "__new__", input_names, 1};
+
+SnatPool snat_pool_from_args(PyObject* const* args) {
+    return parse_block<corvane::SnatPool>(arg_text(args[0], "input"));
+}
+
+Ref snat_pool_str(const Object<SnatPool>& o) { return to_py_str(o.rec.name); }
+
+Ref snat_pool_repr(const Object<SnatPool>& o) {
+    return to_py_str("SnatPool " + hex_address(&o) + ", " + o.rec.name);
+}
+
+PyGetSetDef snat_pool_getset[] = {
+    attr<&SnatPool::name, PathConv>("name"),
+    attr<&SnatPool::members>("members"),
+    attr<&SnatPool::partition>("partition"),
+    {},
+};
+
+auto snat_pool_methods = with_conversions<SnatPool>({
+    {"new_default", &static_new_default<SnatPool, [] { return SnatPool{}; }>, METH_NOARGS | METH_STATIC,
+     "new_default()\n--\n\n"},
+});
+
+const PyType_Slot snat_pool_slots[] = {
+    {Py_tp_str, reinterpret_cast<void*>(&slot_text<SnatPool, snat_pool_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&slot_text<SnatPool, snat_pool_repr>)},
+};
+
+}  // namespace
+
+// `partition` is the block's "partition" line only when the name itself has
+// a partition part; otherwise "".
+SnatPool from_parsed(const corvane::SnatPool& p) {
+    SnatPool sp;
+    sp.name = trim_owned(p.name.fmt());
+    sp.members = collect_texts(p.members);
+    sp.partition = std::string(p.partition_or(std::nullopt).value_or(""));
+    return sp;
+}
+
+PyTypeObject* Class<SnatPool>::create() noexcept {
+    return make_type({qualified, name, "(input)", sizeof(Object<SnatPool>), &dealloc<SnatPool>,
+                      &constructor<SnatPool, snat_pool_new_params, snat_pool_from_args>, snat_pool_getset,
+                      snat_pool_methods.data(), snat_pool_slots});
+}
+
+}  // namespace vantrel::py

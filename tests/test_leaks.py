@@ -1,0 +1,160 @@
+"""Every constructor, getter, setter and method, repeated many times, leaves
+reference counts, traced Python memory and the C heap where they were."""
+import ctypes
+import ctypes.util
+import gc
+import sys
+import tracemalloc
+
+import pytest
+
+import vantrel
+from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+
+from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
+
+REPEAT = 2_000 if SANITIZED else 20_000
+# Allowances over all repetitions: far below one leaked byte per call.
+TRACED_LIMIT = 16 * 1024
+HEAP_LIMIT = 64 * 1024
+
+_libc = ctypes.CDLL(ctypes.util.find_library("c"))
+
+
+class _MallInfo2(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_size_t) for n in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
+                                                "fsmblks", "uordblks", "fordblks", "keepcost")]
+
+
+def c_heap_in_use():
+    """Bytes in use on the C heap (where the records live), or None."""
+    if SANITIZED or not hasattr(_libc, "mallinfo2"):
+        return None
+    _libc.mallinfo2.restype = _MallInfo2
+    info = _libc.mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def raising(call, exc):
+    def op():
+        try:
+            call()
+        except exc:
+            pass
+        else:
+            raise AssertionError("expected an exception")
+
+    return op
+
+
+def readable_attributes(obj):
+    for name, descr in vars(type(obj)).items():
+        if type(descr).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition"):
+            yield name
+
+
+def objects():
+    v = Virtual(VIRTUAL_TEXT)
+    ltm = LTM(LTM_TEXT)
+    return {
+        "Virtual": v,
+        "Profile": v.profiles[1],
+        "Persistence": v.persist,
+        "Snat": v.snat,
+        "Pool": Pool(POOL_TEXT),
+        "PoolMember": Pool(POOL_TEXT).members[0],
+        "MemberFqdn": MemberFqdn("node-a"),
+        "LTM": ltm,
+        "partition": ltm.partitions[0],
+        "SnatPool": ltm.snat_pools[0],
+        "DataGroup": ltm.data_groups[0],
+    }
+
+
+def operations():
+    """(id, operation, objects whose reference counts must not move)"""
+    objs = objects()
+    ops = []
+    text = "ltm pool /Common/p {\n}\n"
+    ops += [
+        ("Virtual()", lambda: Virtual(VIRTUAL_TEXT), [VIRTUAL_TEXT]),
+        ("Pool()", lambda: Pool(POOL_TEXT), [POOL_TEXT]),
+        ("LTM()", lambda: LTM(LTM_TEXT), [LTM_TEXT]),
+        ("partition()", lambda: partition("auth partition P {\n    description d\n}\n"), []),
+        ("SnatPool()", lambda: SnatPool("ltm snatpool s {\n    members {\n        a\n    }\n}\n"), []),
+        ("LtmPath()", lambda: LtmPath(" /Common/x "), []),
+        ("PoolMember()", lambda: PoolMember(name=" m "), []),
+        ("MemberFqdn()", lambda: MemberFqdn("f"), []),
+        ("Snat()", lambda: Snat(), []),
+        ("Profile()", lambda: type(objs["Profile"])(), []),
+        ("DataGroup()", lambda: type(objs["DataGroup"])("dg", "string"), []),
+        ("Virtual('') error", raising(lambda: Virtual(""), RuntimeError), []),
+        ("Pool(1) error", raising(lambda: Pool(1), TypeError), []),
+        ("LTM() error", raising(lambda: LTM(), TypeError), []),
+        ("DataGroup(type) error", raising(lambda: type(objs["DataGroup"])("a", 1), TypeError), []),
+        ("Persistence() error", raising(lambda: type(objs["Persistence"])(), TypeError), []),
+        ("PoolMember(surrogate) error", raising(lambda: PoolMember("\ud800"), UnicodeEncodeError), []),
+        ("LtmPath(kw) error", raising(lambda: LtmPath(text=text), TypeError), [text]),
+    ]
+    for cls in (Virtual, PoolMember, LTM, SnatPool, Snat, type(objs["Profile"])):
+        ops.append((f"{cls.__name__}.new_default", cls.new_default, []))
+
+    for cname, obj in objs.items():
+        ops.append((f"{cname} str/repr", lambda obj=obj: (str(obj), repr(obj)), [obj]))
+        for name in readable_attributes(obj):
+            value = getattr(obj, name)
+            if isinstance(obj, Virtual) and name in ("name", "destination", "pool"):
+                value = str(value)
+            ops.append((f"{cname}.{name} get", lambda obj=obj, name=name: getattr(obj, name), [obj]))
+            ops.append((f"{cname}.{name} set", lambda obj=obj, name=name, value=value: setattr(obj, name, value),
+                        [obj, value]))
+            ops.append((f"{cname}.{name} bad set", raising(lambda obj=obj, name=name: setattr(obj, name, object()),
+                                                          TypeError), [obj]))
+            ops.append((f"{cname}.{name} del", raising(lambda obj=obj, name=name: delattr(obj, name),
+                                                      AttributeError), [obj]))
+
+    pool, member, snat = objs["Pool"], objs["PoolMember"], objs["Snat"]
+    path = LtmPath("/Common/10.0.0.1%2:https")
+    other = LtmPath("/Common/x")
+    ops += [
+        ("Pool.partition set", lambda: setattr(pool, "partition", "Tenant"), [pool]),
+        ("Pool.get_partition", lambda: pool.get_partition(default_partition="X"), [pool]),
+        ("Pool.get_full_path", lambda: pool.get_full_path("X"), [pool]),
+        ("Pool.get_full_path error", raising(lambda: pool.get_full_path(1), TypeError), [pool]),
+        ("PoolMember.get_dest_ip", member.get_dest_ip, [member]),
+        ("Snat.__repr_", snat.__repr_, [snat]),
+        ("LtmPath methods", lambda: (path.val(), path.port(), path.rd(), path.name(), path.address(),
+                                     path.partition("D"), path.full_path()), [path]),
+        ("LtmPath slots", lambda: (len(path), bool(path), path == other, path != other, path == 1, repr(path)),
+         [path, other]),
+        ("LtmPath.name error", raising(lambda: LtmPath("a b").name(), RuntimeError), []),
+        ("LtmPath.full_path error", raising(lambda: LtmPath("x").full_path(), RuntimeError), []),
+        ("LtmPath ordering error", raising(lambda: path < other, TypeError), [path, other]),
+    ]
+    return ops
+
+
+OPERATIONS = operations()
+
+
+@pytest.mark.parametrize("op,watched", [o[1:] for o in OPERATIONS], ids=[o[0] for o in OPERATIONS])
+def test_flat(op, watched):
+    for _ in range(100):
+        op()
+    gc.collect()
+    counts = [sys.getrefcount(w) for w in watched]
+    blocks = sys.getallocatedblocks()
+    heap = c_heap_in_use()
+
+    tracemalloc.start()
+    for _ in range(REPEAT):
+        op()
+    traced, _ = tracemalloc.get_traced_memory()
+    tracemalloc.stop()
+    gc.collect()
+
+    assert [sys.getrefcount(w) for w in watched] == counts
+    assert traced < TRACED_LIMIT
+    assert sys.getallocatedblocks() - blocks < 100
+    if heap is not None:
+        assert c_heap_in_use() - heap < HEAP_LIMIT

@@ -1,0 +1,139 @@
+"""Whole configurations: the LTM class."""
+import pytest
+
+from vantrel import LTM, Pool, Virtual, partition
+
+from conftest import LTM_TEXT, POOL_TEXT
+
+EMPTY = "partitions: 0, virtual_servers: 0, pools: 0, snat_pools: 0, data_groups: 0"
+
+
+def summary(ltm):
+    return (
+        [p.name for p in ltm.partitions],
+        [str(v.name) for v in ltm.virtual_servers],
+        [str(p) for p in ltm.pools],
+        [str(s) for s in ltm.snat_pools],
+        [str(d) for d in ltm.data_groups],
+    )
+
+
+def test_whole_configuration(ltm):
+    assert str(ltm) == "partitions: 2, virtual_servers: 1, pools: 1, snat_pools: 1, data_groups: 1"
+    assert summary(ltm) == (["Tenant", "Common"], ["/Common/vs_web"], ["web_pool"], ["/Common/sp"], ["/Common/dg"])
+    tenant = ltm.partitions[0]
+    assert (tenant.rd, tenant.description) == (5, '"tenant"')
+    assert ltm.data_groups[0].records == {"a": "1"}
+    assert ltm.snat_pools[0].members == ["/Common/10.2.0.1", "/Common/10.2.0.2"]
+
+
+@pytest.mark.parametrize(
+    "text",
+    ["", "  \n\t", "# a comment\nsys global-settings {\n    hostname x\n}\nltm\n"],
+    ids=["empty", "white-space", "unrelated"],
+)
+def test_text_without_objects_has_only_common(text):
+    ltm = LTM(text)
+    assert str(ltm) == "partitions: 1, virtual_servers: 0, pools: 0, snat_pools: 0, data_groups: 0"
+    common = ltm.partitions[0]
+    assert (common.name, common.rd, common.description) == ("Common", 0, "")
+
+
+@pytest.mark.parametrize(
+    "text,names",
+    [
+        ("auth partition Common { }\nauth partition Other { }\n", ["Common", "Other"]),
+        ("auth partition Other { }\nauth partition B { }\n", ["Other", "B", "Common"]),
+        ("auth partition common { }\n", ["common", "Common"]),
+        ("auth partition A { }\nauth partition A { }\n", ["A", "A", "Common"]),
+        ("auth partition X {\n    inherited-traffic-group true\n}\n", ["Common"]),
+    ],
+    ids=["common-named", "common-appended", "case-matters", "repeated", "unknown-property"],
+)
+def test_partition_list(text, names):
+    assert [p.name for p in LTM(text).partitions] == names
+
+
+def test_new_default_and_text_forms():
+    ltm = LTM.new_default()
+    assert str(ltm) == EMPTY
+    assert repr(ltm).startswith("LTM at 0x") and repr(ltm).endswith(", " + EMPTY)
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "auth partition P {\n    default-route-domain 65536\n}\n",
+        "auth partition P {\n    default-route-domain 0 \n}\n",
+    ],
+    ids=["too-big", "trailing-blank"],
+)
+def test_partition_with_bad_route_domain_is_skipped(text):
+    ltm = LTM(POOL_TEXT + text)
+    assert summary(ltm)[:3] == (["Common"], [], ["web_pool"])
+
+
+def test_unmatchable_pool_name_is_kept():
+    ltm = LTM(POOL_TEXT + "ltm pool //x {\n}\n")
+    assert [str(p) for p in ltm.pools] == ["web_pool", "//x"]
+
+
+def test_constructor_arguments():
+    assert str(LTM(val="")) == str(LTM(""))
+    for call in (lambda: LTM(), lambda: LTM("", 1)):
+        with pytest.raises(TypeError):
+            call()
+    with pytest.raises(TypeError) as e:
+        LTM(5)
+    assert str(e.value) == "argument 'val': 'int' object cannot be converted to 'PyString'"
+
+
+def test_lists_are_copies(ltm):
+    p = Pool(POOL_TEXT)
+    ltm.pools.append(p)
+    assert len(ltm.pools) == 1
+    ltm.pools = ltm.pools + [p]
+    p.monitor = "changed"
+    assert [x.monitor for x in ltm.pools] == ["/Common/http", "/Common/http"]
+
+
+@pytest.mark.parametrize(
+    "attr,value,text",
+    [
+        ("partitions", "Common", "a 'str' cannot be taken as a list of values; pass a list or a tuple"),
+        ("partitions", 5, "'int' object cannot be converted to 'Sequence'"),
+        ("virtual_servers", [Pool(POOL_TEXT)], "'Pool' object cannot be converted to 'Virtual'"),
+        ("pools", [Virtual.new_default()], "'Virtual' object cannot be converted to 'Pool'"),
+        ("snat_pools", [None], "'NoneType' object cannot be converted to 'SnatPool'"),
+        ("data_groups", [1], "'int' object cannot be converted to 'DataGroup'"),
+        ("partitions", [partition("auth partition P { }"), 1], "'int' object cannot be converted to 'partition'"),
+    ],
+)
+def test_list_refusals_keep_the_old_list(ltm, attr, value, text):
+    before = summary(ltm)
+    with pytest.raises(TypeError) as e:
+        setattr(ltm, attr, value)
+    assert str(e.value) == text
+    assert summary(ltm) == before
+
+
+def test_list_assignment(ltm):
+    p1 = partition("auth partition P1 { }")
+    p2 = partition("auth partition P2 { }")
+    ltm.partitions = (p1, p2)
+    assert [p.name for p in ltm.partitions] == ["P1", "P2"]
+    ltm.partitions = []
+    assert str(ltm).startswith("partitions: 0,")
+    with pytest.raises(AttributeError) as e:
+        del ltm.data_groups
+    assert str(e.value) == "can't delete attribute"
+
+
+def test_two_blocks_of_one_kind_are_both_listed():
+    ltm = LTM("ltm pool a {\n}\nltm pool a {\n}\nltm snatpool s {\n}\n")
+    assert [str(p) for p in ltm.pools] == ["a", "a"]
+
+
+def test_broken_block_is_skipped_and_later_blocks_read():
+    text = "ltm virtual broken {\n}\nltm virtual-address /Common/10.0.0.1 {\n    address 10.0.0.1\n}\n" + POOL_TEXT
+    assert summary(LTM(text))[2] == ["web_pool"]
