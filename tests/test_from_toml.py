@@ -169,7 +169,7 @@ def test_virtual_with_only_required_keys():
     assert (str(v.name), str(v.destination), v.ip_protocol, v.mask) == ("v", "d", "tcp", "m")
     assert v.persist is None and v.creation_time is None and v.profiles == [] and v.vlans == []
     assert (v.vlans_enabled, v.disabled) == (False, False)
-    assert (v.snat.type, v.snat.pool) == ("", "")
+    assert (v.snat.type_, v.snat.pool) == ("", "")
 
 
 # ---- round trips -----------------------------------------------------------------------------

@@ -15,21 +15,25 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 
 #include "ltm/binding.hpp"
+#include "ltm/from_toml.hpp"
 
 namespace vantrel::py {
 
+// A function rather than a table: entries of the fast-call convention are not
+// constant expressions, and a function cannot be read before it is set up.
 template <class R>
 struct ConversionMethods {
-    static constexpr std::array<PyMethodDef, 0> entries{};
+    static std::array<PyMethodDef, 1> entries() { return {from_toml_method<R>()}; }
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
 template <class R, std::size_t N>
 auto with_conversions(const PyMethodDef (&own)[N]) {
-    constexpr auto& conv = ConversionMethods<R>::entries;
-    std::array<PyMethodDef, N + conv.size() + 1> out{};
+    const auto conv = ConversionMethods<R>::entries();
+    std::array<PyMethodDef, N + std::tuple_size_v<decltype(conv)> + 1> out{};
     std::size_t i = 0;
     for (const auto& m : own) out[i++] = m;
     for (const auto& m : conv) out[i++] = m;
@@ -38,8 +42,8 @@ auto with_conversions(const PyMethodDef (&own)[N]) {
 
 template <class R>
 auto with_conversions() {
-    constexpr auto& conv = ConversionMethods<R>::entries;
-    std::array<PyMethodDef, conv.size() + 1> out{};
+    const auto conv = ConversionMethods<R>::entries();
+    std::array<PyMethodDef, std::tuple_size_v<decltype(conv)> + 1> out{};
     std::size_t i = 0;
     for (const auto& m : conv) out[i++] = m;
     return out;
