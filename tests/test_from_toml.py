@@ -11,6 +11,7 @@ from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
 
 Profile = type(Virtual(VIRTUAL_TEXT).profiles[0])
 DataGroup = type(LTM(LTM_TEXT).data_groups[0])
+Persistence = type(Virtual(VIRTUAL_TEXT).persist)
 
 CLASSES = [Profile, Snat, Virtual, MemberFqdn, PoolMember, Pool, partition, DataGroup, SnatPool, LTM]
 EXAMPLE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "datacenter.conf"
@@ -41,7 +42,7 @@ def state(obj):
         return type(obj)(state(x) for x in obj)
     if isinstance(obj, dict):
         return {k: state(v) for k, v in obj.items()}
-    if type(obj).__module__ == "vantrel" or type(obj) in CLASSES:
+    if type(obj) in CLASSES or type(obj) is Persistence:
         return {name: state(getattr(obj, name)) for name, d in vars(type(obj)).items()
                 if type(d).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition")}
     return obj

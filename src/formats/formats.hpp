@@ -10,6 +10,8 @@
 
 #include "ltm/records.hpp"
 
+struct _object;  // PyObject
+
 namespace vantrel::formats {
 
 // Writers append the record's serialised text to `out` (UTF-8).
@@ -23,6 +25,12 @@ void write_toml(const R& rec, std::string& out);
 // record cannot be written as CSV.
 template <class R>
 bool write_csv(const R& rec, std::string& out);
+
+// A new Python dict of the record (Python's PyObject, declared here without
+// Python.h), or nullptr with a Python exception set. Needs the interpreter
+// lock; built into the module, not into the core library.
+template <class R>
+::_object* write_dict(const R& rec);
 
 // A reader's outcome: the record, or the complete error text for the caller
 // to raise as it stands.

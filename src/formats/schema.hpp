@@ -72,6 +72,9 @@ inline bool is_disabled_or_empty(std::string_view s) noexcept {
 
 // The "fqdn" a reader stores for a member without one.
 inline MemberFqdn default_fqdn() { return MemberFqdn{"disabled", "none"}; }
+inline bool is_default_fqdn(const MemberFqdn& f) noexcept {
+    return f.autopopulate == "disabled" && f.name == "none";
+}
 
 // ---- the tables -----------------------------------------------------------
 
@@ -305,10 +308,47 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
             if constexpr (std::is_same_v<T, std::string>) return !is_default_or_empty(v);
             break;
         case Rule::FqdnShown:
-            if constexpr (std::is_same_v<T, MemberFqdn>) return !(v == default_fqdn());
+            if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_fqdn(v);
             break;
     }
     return true;
+}
+
+// A type with a field table.
+template <class T>
+concept Record = requires { Schema<T>::fields; };
+
+namespace detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class F, class V, bool Opt>
+void call_written(F& f, std::string_view key, const V& v, std::bool_constant<Opt> tag) {
+    if constexpr (std::is_invocable_v<F&, std::string_view, const V&, std::bool_constant<Opt>>)
+        f(key, v, tag);
+    else
+        f(key, v);
+}
+}  // namespace detail
+
+// Calls f(key, value) for each field of `rec` that a writer writes, in key
+// order. Every writer walks its records through this one function. An
+// optional value reaches `f` unwrapped (a callback that takes a third
+// argument learns so from std::true_type there); an absent one is never
+// written, in any format.
+template <class R, class F>
+void for_each_written(const R& rec, F&& f) {
+    for_each_field<R>([&](const auto& fd) {
+        if (!is_written(fd, rec)) return;
+        const auto& v = rec.*(fd.member);
+        if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(v)>>::value) {
+            if (v) detail::call_written(f, fd.key, *v, std::true_type{});
+        } else {
+            detail::call_written(f, fd.key, v, std::false_type{});
+        }
+    });
 }
 
 // "struct Pool" and "struct Pool with 7 elements".

@@ -13,20 +13,31 @@
 // is throw_message(text) (RuntimeError), a writer failure throw_internal(text).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <tuple>
 
 #include "ltm/binding.hpp"
 #include "ltm/from_toml.hpp"
+#include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
+
+// The entry groups one after the other.
+template <std::size_t... N>
+std::array<PyMethodDef, (N + ...)> join_entries(const std::array<PyMethodDef, N>&... groups) {
+    std::array<PyMethodDef, (N + ...)> out{};
+    std::size_t i = 0;
+    ((std::copy(groups.begin(), groups.end(), out.begin() + static_cast<std::ptrdiff_t>(i)), i += N), ...);
+    return out;
+}
 
 // A function rather than a table: entries of the fast-call convention are not
 // constant expressions, and a function cannot be read before it is set up.
 template <class R>
 struct ConversionMethods {
-    static std::array<PyMethodDef, 1> entries() { return {from_toml_method<R>()}; }
+    static auto entries() { return join_entries(std::array{from_toml_method<R>()}, writer_methods<R>); }
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.

@@ -1,0 +1,269 @@
+// TOML documents for every record type. At table level a nested record (or
+// the data-group records map) becomes a [table] and a non-empty list of
+// records an [[array of tables]]; everything else is a "key = value" line.
+// A table's value lines come before the sections of its sub-tables, which
+// follow depth first in key order. Arrays of two or more elements are split
+// over lines, four spaces before each element.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/formats.hpp"
+#include "formats/kinds.hpp"
+#include "formats/schema.hpp"
+
+namespace vantrel::formats {
+namespace {
+
+// Values that can become a table or array of tables (a section of its own)
+// rather than a value line; a list of records does so when it has elements.
+template <class T>
+inline constexpr bool can_be_section = schema::Record<T> || kinds::is_text_map<T> || kinds::is_record_list<T>;
+
+template <class T>
+bool is_section(const T& v) {
+    if constexpr (kinds::is_record_list<T>)
+        return !v.empty();
+    else
+        return can_be_section<T>;
+}
+
+bool is_bare_key(std::string_view k) {
+    if (k.empty()) return false;
+    for (char c : k) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// 1 for the controls a literal string cannot hold (all but tab and line feed).
+constexpr std::array<std::uint8_t, 256> kBadControl = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = 1;
+    t['\t'] = 0;
+    t['\n'] = 0;
+    t[0x7F] = 1;
+    return t;
+}();
+
+// 1 for the bytes a basic string escapes.
+constexpr std::array<std::uint8_t, 256> kBasicEscape = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = 1;
+    t[0x7F] = 1;
+    t['"'] = 1;
+    t['\\'] = 1;
+    return t;
+}();
+
+class TomlWriter {
+public:
+    explicit TomlWriter(std::string& out) : out_(out) {}
+
+    template <schema::Record R>
+    void document(const R& rec) {
+        table(rec, false);
+    }
+
+private:
+    // One table: its header (none for the root), its value lines, then the
+    // sections of its sub-tables.
+    template <schema::Record R>
+    void table(const R& rec, bool array_element) {
+        bool has_entries = false, has_values = false;
+        schema::for_each_written(rec, [&](std::string_view, const auto& v) {
+            has_entries = true;
+            if (!is_section(v)) has_values = true;
+        });
+        // A table whose entries are all sections needs no header of its own.
+        if (path_.empty()) {
+            if (has_values) first_table_ = false;
+        } else if (!has_entries || has_values) {
+            header(array_element);
+        }
+        schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
+            using T = std::remove_cvref_t<decltype(v)>;
+            if constexpr (!schema::Record<T> && !kinds::is_text_map<T>) {
+                if (is_section(v)) return;
+                this->key(key);
+                out_.append(" = ", 3);
+                value(v);
+                out_.push_back('\n');
+            }
+        });
+        schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
+            using T = std::remove_cvref_t<decltype(v)>;
+            if constexpr (can_be_section<T>) {
+                if (is_section(v)) section(key, v);
+            }
+        });
+    }
+
+    void header(bool array_element) {
+        if (!first_table_) out_.push_back('\n');
+        first_table_ = false;
+        out_.append(array_element ? "[[" : "[");
+        out_.append(path_);
+        out_.append(array_element ? "]]\n" : "]\n");
+    }
+
+    template <class T>
+    void section(std::string_view key, const T& v) {
+        const std::size_t mark = path_.size();
+        if (!path_.empty()) path_.push_back('.');
+        path_.append(key);  // schema keys are bare
+        if constexpr (schema::Record<T>) {
+            table(v, false);
+        } else if constexpr (kinds::is_record_list<T>) {
+            for (const auto& element : v) table(element, true);
+        } else {
+            static_assert(kinds::is_text_map<T>);
+            header(false);  // also for an empty map: an empty table is written
+            for (const auto& [k, text] : v) {
+                this->key(k);
+                out_.append(" = ", 3);
+                string(text);
+                out_.push_back('\n');
+            }
+        }
+        path_.resize(mark);
+    }
+
+    // ---- values
+
+    void value(const std::string& s) { string(s); }
+    void value(std::uint16_t n) {
+        char buf[5];
+        out_.append(buf, kinds::u16_digits(n, buf));
+    }
+    void value(bool b) { out_.append(b ? "true" : "false"); }
+
+    template <class T>
+    void value(const std::vector<T>& xs) {
+        if constexpr (schema::Record<T>) {
+            // A list of records is a value only when empty: any element
+            // makes it an array of tables.
+            out_.append("[]", 2);
+        } else {
+            array(xs.size(), [&](std::size_t i) { value(xs[i]); });
+        }
+    }
+
+    void value(const Policy& p) {
+        array(2, [&](std::size_t i) {
+            if (i == 0)
+                string(p.first);
+            else
+                value(p.second);
+        });
+    }
+
+    // "[a]" for one element, "[\n    a,\n    b,\n]" for two or more; inner
+    // arrays use the same four spaces, not a deeper indentation.
+    template <class F>
+    void array(std::size_t n, F&& element) {
+        out_.push_back('[');
+        const bool split = n >= 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (split) out_.append("\n    ", 5);
+            element(i);
+            if (split) out_.push_back(',');
+        }
+        if (split) out_.push_back('\n');
+        out_.push_back(']');
+    }
+
+    void key(std::string_view k) {
+        if (is_bare_key(k))
+            out_.append(k);
+        else
+            basic(k, false);
+    }
+
+    // ---- strings
+
+    void string(std::string_view s) {
+        bool newline = false, backslash = false, bad_control = false, apostrophe = false, three = false;
+        int run = 0;
+        for (char ch : s) {
+            unsigned char c = static_cast<unsigned char>(ch);
+            if (c == '\'') {
+                apostrophe = true;
+                if (++run >= 3) three = true;
+                continue;
+            }
+            run = 0;
+            if (c == '\n') newline = true;
+            if (c == '\\') backslash = true;
+            if (kBadControl[c]) bad_control = true;
+        }
+        const bool literal = backslash && !bad_control && !three && !(s.size() && s.back() == '\'');
+        if (literal) {
+            const char* q = newline ? "'''\n" : apostrophe ? "'''" : "'";
+            out_.append(q);
+            out_.append(s);
+            out_.append(newline || apostrophe ? "'''" : "'");
+        } else {
+            basic(s, newline);
+        }
+    }
+
+    // A basic string; a multi-line one keeps its line feeds as they are.
+    void basic(std::string_view s, bool multiline) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out_.append(multiline ? "\"\"\"\n" : "\"");
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (!kBasicEscape[c] || (multiline && c == '\n')) continue;
+            out_.append(s.data() + run, i - run);
+            run = i + 1;
+            char e = 0;
+            switch (c) {
+                case '\b': e = 'b'; break;
+                case '\t': e = 't'; break;
+                case '\n': e = 'n'; break;
+                case '\f': e = 'f'; break;
+                case '\r': e = 'r'; break;
+                case '"': e = '"'; break;
+                case '\\': e = '\\'; break;
+                default: break;
+            }
+            if (e) {
+                const char pair[2] = {'\\', e};
+                out_.append(pair, 2);
+            } else {
+                const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out_.append(u, 6);
+            }
+        }
+        out_.append(s.data() + run, s.size() - run);
+        out_.append(multiline ? "\"\"\"" : "\"");
+    }
+
+    std::string& out_;
+    std::string path_;          // dotted path of the table being written
+    bool first_table_ = true;   // no empty line before the first header
+};
+
+}  // namespace
+
+template <class R>
+void write_toml(const R& rec, std::string& out) {
+    TomlWriter(out).document(rec);
+}
+
+template void write_toml(const Profile&, std::string&);
+template void write_toml(const Snat&, std::string&);
+template void write_toml(const Virtual&, std::string&);
+template void write_toml(const MemberFqdn&, std::string&);
+template void write_toml(const PoolMember&, std::string&);
+template void write_toml(const Pool&, std::string&);
+template void write_toml(const Partition&, std::string&);
+template void write_toml(const DataGroup&, std::string&);
+template void write_toml(const SnatPool&, std::string&);
+template void write_toml(const LTM&, std::string&);
+
+}  // namespace vantrel::formats

@@ -1,0 +1,539 @@
+// Block-style YAML for every record type. The record walk decides the layout
+// (mappings, sequences, indentation) and asks for a style per text; the
+// scalar analysis then settles the style as a YAML emitter would, so that
+// any YAML reader reads every text back unchanged. Characters above U+FFFF
+// are written as they are.
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "formats/formats.hpp"
+#include "formats/kinds.hpp"
+#include "formats/schema.hpp"
+
+namespace vantrel::formats {
+namespace {
+
+// ---- texts a YAML reader would take for something else ---------------------
+
+bool is_dec(char c) { return c >= '0' && c <= '9'; }
+
+int digit_value(char c, int base) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+// Digits of one base whose value is at most `max`.
+bool digits_fit(std::string_view d, int base, unsigned __int128 max) {
+    if (d.empty()) return false;
+    unsigned __int128 v = 0;
+    for (char c : d) {
+        int x = digit_value(c, base);
+        if (x < 0) return false;
+        if (v > (max - static_cast<unsigned>(x)) / static_cast<unsigned>(base)) return false;
+        v = v * static_cast<unsigned>(base) + static_cast<unsigned>(x);
+    }
+    return true;
+}
+
+// An optional sign, then decimal digits ("0" or no leading zero) or a
+// lower-case 0x/0o/0b prefix and digits of that base, within 128 bits.
+bool is_yaml_int(std::string_view s) {
+    bool neg = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        neg = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    const unsigned __int128 max = neg ? (static_cast<unsigned __int128>(1) << 127) : ~static_cast<unsigned __int128>(0);
+    if (s.size() > 2 && s[0] == '0') {
+        int base = s[1] == 'x' ? 16 : s[1] == 'o' ? 8 : s[1] == 'b' ? 2 : 0;
+        if (base) return digits_fit(s.substr(2), base, max);
+    }
+    if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
+    return digits_fit(s, 10, max);
+}
+
+// An optional sign, "0", then one or more decimal digits: 007, -01, 00.
+bool is_leading_zero_digits(std::string_view s) {
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    if (s.size() < 2 || s[0] != '0') return false;
+    for (char c : s)
+        if (!is_dec(c)) return false;
+    return true;
+}
+
+// Whether the decimal number `s` (already matched: digits, ".", exponent;
+// no sign) is finite in double precision.
+bool finite_double(std::string_view s) {
+    double d = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
+    if (r.ec == std::errc()) return r.ptr == s.data() + s.size();
+    if (r.ec != std::errc::result_out_of_range) return false;
+    // Out of range: overflow unless the magnitude is below one, which is an
+    // underflow to zero (finite). Decide from the decimal exponent.
+    std::size_t i = 0;
+    long long lead = 0;  // decimal position of the first non-zero digit
+    bool seen = false, dot = false;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            dot = true;
+            continue;
+        }
+        if (!seen && s[i] != '0') seen = true;
+        if (!dot && seen) ++lead;
+        if (dot && !seen) --lead;
+    }
+    long long exp = 0;
+    bool eneg = false;
+    if (i < s.size()) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+        for (; i < s.size(); ++i)
+            if (exp < 1000000000) exp = exp * 10 + (s[i] - '0');
+    }
+    return lead + (eneg ? -exp : exp) <= 0;
+}
+
+bool is_yaml_float(std::string_view s) {
+    static constexpr std::string_view kWords[] = {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "-.inf",
+                                                  "-.Inf", "-.INF", ".nan", ".NaN", ".NAN"};
+    for (auto w : kWords)
+        if (s == w) return true;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+    std::size_t i = 0, int_digits = 0, frac_digits = 0;
+    while (i < s.size() && is_dec(s[i])) ++i, ++int_digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_dec(s[i])) ++i, ++frac_digits;
+    }
+    if (int_digits == 0 && frac_digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exp_digits = 0;
+        while (i < s.size() && is_dec(s[i])) ++i, ++exp_digits;
+        if (exp_digits == 0) return false;
+    }
+    return i == s.size() && finite_double(s);
+}
+
+// Texts a reader would resolve to a null, a boolean or a number.
+bool is_reserved(std::string_view s) {
+    if (s.empty()) return true;
+    switch (s[0]) {
+        case '~': return s.size() == 1;
+        case 'n': case 'N': return s == "null" || s == "Null" || s == "NULL";
+        case 't': case 'T': return s == "true" || s == "True" || s == "TRUE";
+        case 'f': case 'F': return s == "false" || s == "False" || s == "FALSE";
+        case '+': case '-': case '.':
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9':
+            return is_yaml_int(s) || is_leading_zero_digits(s) || is_yaml_float(s);
+        default: return false;
+    }
+}
+
+// ---- characters ---------------------------------------------------------------
+
+// One code point of a UTF-8 text. A malformed sequence is taken one byte at a
+// time as U+FFFD, so the scan always advances and never reads past the end.
+struct CodePoint {
+    char32_t cp;
+    std::size_t len;
+};
+
+CodePoint decode(std::string_view s, std::size_t i) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    auto cont = [&](std::size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+    if (c < 0x80) return {c, 1};
+    if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) return {char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F), 2};
+    if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2))
+        return {char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F), 3};
+    if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3))
+        return {char32_t(c & 0x07) << 18 | char32_t(b(i + 1) & 0x3F) << 12 | char32_t(b(i + 2) & 0x3F) << 6 |
+                    (b(i + 3) & 0x3F),
+                4};
+    return {0xFFFD, 1};
+}
+
+bool is_printable(char32_t c) {
+    return c == 0x0A || (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD && c != 0xFEFF) || c >= 0x10000;
+}
+
+bool is_line_break(char32_t c) { return c == 0x0A || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool has_line_break(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto [cp, len] = decode(s, i);
+        if (is_line_break(cp)) return true;
+        i += len;
+    }
+    return false;
+}
+
+// ---- style ----------------------------------------------------------------------
+
+enum class Request : std::uint8_t { Any, Single, Literal };
+enum class Style : std::uint8_t { Plain, Single, Double, Literal };
+
+struct Analysis {
+    bool special = false;
+    bool line_break = false;
+    bool leading_space = false;
+    bool trailing_space = false;
+    bool space_break = false;  // a space right before a line break
+    bool break_space = false;  // a space right after a line break
+    bool indicator = false;    // something that bars the plain style
+};
+
+constexpr std::array<std::uint8_t, 128> kFirstIndicator = [] {
+    std::array<std::uint8_t, 128> t{};
+    for (char c : std::string_view("#,[]{}&*!|>'\"%@`")) t[static_cast<unsigned char>(c)] = 1;
+    return t;
+}();
+
+Analysis analyse(std::string_view s) {
+    Analysis a;
+    const std::size_t n = s.size();
+    if (n >= 3 && (s.substr(0, 3) == "---" || s.substr(0, 3) == "...")) a.indicator = true;
+    bool prev_space = false, prev_break = false;
+    for (std::size_t i = 0; i < n;) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
+        const bool first = i == 0;
+        const bool last = i + c.len == n;
+        if (b < 0x80) {
+            const bool next_is_space_or_end = last || s[i + 1] == ' ';
+            if (first) {
+                if (kFirstIndicator[b]) a.indicator = true;
+                if ((b == '-' || b == '?' || b == ':') && next_is_space_or_end) a.indicator = true;
+            } else {
+                if (b == ':' && next_is_space_or_end) a.indicator = true;
+                if (b == '#' && s[i - 1] == ' ') a.indicator = true;
+            }
+        }
+        if (!is_printable(c.cp)) a.special = true;
+        if (c.cp == ' ') {
+            if (first) a.leading_space = true;
+            if (last) a.trailing_space = true;
+            if (prev_break) a.break_space = true;
+            prev_space = true;
+            prev_break = false;
+        } else if (is_line_break(c.cp)) {
+            a.line_break = true;
+            if (prev_space) a.space_break = true;
+            prev_space = false;
+            prev_break = true;
+        } else {
+            prev_space = prev_break = false;
+        }
+        i += c.len;
+    }
+    return a;
+}
+
+Style settle(std::string_view s, Request req) {
+    const Analysis a = analyse(s);
+    const bool single_ok = !a.special && !a.space_break && !a.break_space;
+    switch (req) {
+        case Request::Any:
+            if (!s.empty() && !a.special && !a.line_break && !a.leading_space && !a.trailing_space && !a.indicator)
+                return Style::Plain;
+            return single_ok ? Style::Single : Style::Double;
+        case Request::Single: return single_ok ? Style::Single : Style::Double;
+        case Request::Literal:
+            return (!a.special && !a.space_break && !a.trailing_space) ? Style::Literal : Style::Double;
+    }
+    return Style::Double;
+}
+
+Style style_of(std::string_view s) {
+    if (std::memchr(s.data(), '\n', s.size()) != nullptr) return settle(s, Request::Literal);
+    if (is_reserved(s)) return settle(s, Request::Single);
+    return settle(s, Request::Any);
+}
+
+// ---- the writer -------------------------------------------------------------------
+
+class YamlWriter {
+public:
+    explicit YamlWriter(std::string& out) : out_(out) {}
+
+    // The entries of a record's mapping with their keys at column `col`;
+    // with `inline_first` the first key follows a "- " already written.
+    template <schema::Record R>
+    void mapping(const R& rec, int col, bool inline_first) {
+        bool first = true;
+        schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
+            if (!(first && inline_first)) indent(col);
+            first = false;
+            out_.append(key);  // every schema key is plain
+            entry_value(v, col);
+        });
+    }
+
+private:
+    void indent(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
+
+    // ---- a value after its key ("key" already written at column `col`)
+
+    void entry_value(const std::string& s, int col) {
+        out_.append(": ", 2);
+        text(s, col);
+    }
+    void entry_value(std::uint16_t n, int) {
+        out_.append(": ", 2);
+        number(n);
+    }
+    void entry_value(bool b, int) { out_.append(b ? ": true\n" : ": false\n"); }
+
+    template <schema::Record R>
+    void entry_value(const R& rec, int col) {
+        out_.append(":\n", 2);
+        mapping(rec, col + 2, false);
+    }
+
+    template <class T>
+    void entry_value(const std::vector<T>& xs, int col) {
+        if (xs.empty()) {
+            out_.append(": []\n", 5);
+            return;
+        }
+        out_.append(":\n", 2);
+        sequence(xs, col, false);  // a sequence under a key is not indented
+    }
+
+    void entry_value(const TextMap& m, int col) {
+        if (m.empty()) {
+            out_.append(": {}\n", 5);
+            return;
+        }
+        out_.append(":\n", 2);
+        for (const auto& [k, v] : m) {
+            indent(col + 2);
+            if (k.size() <= 128 && !has_line_break(k)) {
+                text(k, col + 2, false);
+                out_.append(": ", 2);
+            } else {
+                out_.append("? ", 2);
+                text(k, col + 2);
+                indent(col + 2);
+                out_.append(": ", 2);
+            }
+            text(v, col + 2);
+        }
+    }
+
+    // ---- sequences: each item "- " at column `col`
+
+    template <class T>
+    void sequence(const std::vector<T>& xs, int col, bool inline_first) {
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (i != 0 || !inline_first) indent(col);
+            out_.append("- ", 2);
+            item(xs[i], col);
+        }
+    }
+
+    void item(const std::string& s, int col) { text(s, col); }
+
+    template <schema::Record R>
+    void item(const R& rec, int col) {
+        mapping(rec, col + 2, true);
+    }
+
+    template <class T>
+    void item(const std::vector<T>& xs, int col) {
+        if (xs.empty())
+            out_.append("[]\n", 3);
+        else
+            sequence(xs, col + 2, true);
+    }
+
+    // A policy: a two-item sequence that begins on the line of the outer dash.
+    void item(const Policy& p, int col) {
+        out_.append("- ", 2);
+        text(p.first, col + 2);
+        indent(col + 2);
+        out_.append("- ", 2);
+        item(p.second, col + 2);
+    }
+
+    void number(std::uint16_t n) {
+        char buf[5];
+        out_.append(buf, kinds::u16_digits(n, buf));
+        out_.push_back('\n');
+    }
+
+    // ---- scalars; `col` is the column of the key, "-" or "?" that introduces
+    // the text; continuation lines stand two columns further right.
+
+    void text(std::string_view s, int col, bool end_line = true) {
+        switch (style_of(s)) {
+            case Style::Plain: out_.append(s); break;
+            case Style::Single: single_quoted(s, col + 2); break;
+            case Style::Double: double_quoted(s); break;
+            case Style::Literal: literal(s, col + 2); return;  // ends its own lines
+        }
+        if (end_line) out_.push_back('\n');
+    }
+
+    // Only U+2028 and U+2029 can break a single-quoted text here (every other
+    // line break forces another style); each run of them is followed by the
+    // indentation before the next character.
+    void single_quoted(std::string_view s, int indentation) {
+        out_.push_back('\'');
+        bool after_break = false;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b != '\'' && b != 0xE2 && !after_break) continue;
+            if (b == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+                out_.append(s.data() + run, i + 3 - run);
+                run = i + 3;
+                i += 2;
+                after_break = true;
+                continue;
+            }
+            out_.append(s.data() + run, i - run);
+            run = i;
+            if (after_break) {
+                indent(indentation);
+                after_break = false;
+            }
+            if (b == '\'') {
+                out_.append("''", 2);
+                run = i + 1;
+            }
+        }
+        out_.append(s.data() + run, s.size() - run);
+        if (after_break) indent(indentation);
+        out_.push_back('\'');
+    }
+
+    void double_quoted(std::string_view s) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out_.push_back('"');
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size();) {
+            unsigned char b = static_cast<unsigned char>(s[i]);
+            CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
+            const bool escape = !is_printable(c.cp) || is_line_break(c.cp) || c.cp == '"' || c.cp == '\\';
+            if (!escape) {
+                i += c.len;
+                continue;
+            }
+            out_.append(s.data() + run, i - run);
+            i += c.len;
+            run = i;
+            char e = 0;
+            switch (c.cp) {
+                case 0x00: e = '0'; break;
+                case 0x07: e = 'a'; break;
+                case 0x08: e = 'b'; break;
+                case 0x09: e = 't'; break;
+                case 0x0A: e = 'n'; break;
+                case 0x0B: e = 'v'; break;
+                case 0x0C: e = 'f'; break;
+                case 0x0D: e = 'r'; break;
+                case 0x1B: e = 'e'; break;
+                case 0x22: e = '"'; break;
+                case 0x5C: e = '\\'; break;
+                case 0x85: e = 'N'; break;
+                case 0x2028: e = 'L'; break;
+                case 0x2029: e = 'P'; break;
+                default: break;
+            }
+            out_.push_back('\\');
+            if (e) {
+                out_.push_back(e);
+            } else if (c.cp <= 0xFF) {
+                const char x[3] = {'x', kHex[c.cp >> 4], kHex[c.cp & 15]};
+                out_.append(x, 3);
+            } else {
+                const char u[5] = {'u', kHex[(c.cp >> 12) & 15], kHex[(c.cp >> 8) & 15], kHex[(c.cp >> 4) & 15],
+                                   kHex[c.cp & 15]};
+                out_.append(u, 5);
+            }
+        }
+        out_.append(s.data() + run, s.size() - run);
+        out_.push_back('"');
+    }
+
+    // A literal block: header, then the text line by line at `indentation`.
+    // Lines without characters stay empty; the text's own line breaks end the
+    // lines, and a text without a final break gets a line feed after it.
+    void literal(std::string_view s, int indentation) {
+        // Code points of the first, the last and the one before the last.
+        auto first = decode(s, 0);
+        std::size_t last_at = s.size() - 1;
+        while (last_at > 0 && (static_cast<unsigned char>(s[last_at]) & 0xC0) == 0x80) --last_at;
+        auto last = decode(s, last_at);
+        bool ends_break = is_line_break(last.cp);
+        bool two_breaks = false;
+        if (ends_break && last_at > 0) {
+            std::size_t before = last_at - 1;
+            while (before > 0 && (static_cast<unsigned char>(s[before]) & 0xC0) == 0x80) --before;
+            two_breaks = is_line_break(decode(s, before).cp);
+        }
+        out_.push_back('|');
+        if (first.cp == ' ' || is_line_break(first.cp)) out_.push_back('2');
+        if (!ends_break)
+            out_.push_back('-');
+        else if (last_at == 0 || two_breaks)
+            out_.push_back('+');
+        out_.push_back('\n');
+
+        bool line_start = true;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < s.size();) {
+            unsigned char b = static_cast<unsigned char>(s[i]);
+            CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
+            if (is_line_break(c.cp)) {
+                line_start = true;
+            } else if (line_start) {
+                out_.append(s.data() + run, i - run);
+                run = i;
+                indent(indentation);
+                line_start = false;
+            }
+            i += c.len;
+        }
+        out_.append(s.data() + run, s.size() - run);
+        if (!ends_break) out_.push_back('\n');
+    }
+
+    std::string& out_;
+};
+
+}  // namespace
+
+template <class R>
+void write_yaml(const R& rec, std::string& out) {
+    YamlWriter(out).mapping(rec, 0, false);
+}
+
+template void write_yaml(const Profile&, std::string&);
+template void write_yaml(const Snat&, std::string&);
+template void write_yaml(const Virtual&, std::string&);
+template void write_yaml(const MemberFqdn&, std::string&);
+template void write_yaml(const PoolMember&, std::string&);
+template void write_yaml(const Pool&, std::string&);
+template void write_yaml(const Partition&, std::string&);
+template void write_yaml(const DataGroup&, std::string&);
+template void write_yaml(const SnatPool&, std::string&);
+template void write_yaml(const LTM&, std::string&);
+
+}  // namespace vantrel::formats

@@ -1,0 +1,117 @@
+// The writer methods: each writes the object's record under a shared borrow
+// and hands the result to Python. A failure of to_json, to_yaml, to_toml or
+// to_dict is internal (no record makes them fail); every failure of
+// try_to_csv is the one ValueError.
+#include "ltm/writer_methods.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "formats/formats.hpp"
+#include "ltm/classes.hpp"
+#include "ltm/fields.hpp"
+
+namespace vantrel::py {
+
+namespace {
+
+PyObject* decode(std::string_view s) noexcept {
+    return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict");
+}
+
+[[noreturn]] void written_text_invalid() {
+    PyErr_Clear();
+    throw_internal("the written text is not valid UTF-8");
+}
+
+[[noreturn]] void csv_refused() {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_ValueError, "Failed to convert to CSV");
+    throw_error_already_set();
+}
+
+// The pending Python error, as the message of an internal failure.
+[[noreturn]] void dict_failed() {
+    std::string message = "failed to build a dict";
+    PyObject* exc = PyErr_GetRaisedException();
+    if (exc) {
+        if (PyObject* text = PyObject_Str(exc)) {
+            Py_ssize_t n = 0;
+            if (const char* s = PyUnicode_AsUTF8AndSize(text, &n); s && n > 0) message += ": " + std::string(s, n);
+            Py_DECREF(text);
+        }
+        Py_DECREF(exc);
+    }
+    PyErr_Clear();
+    throw_internal(std::move(message));
+}
+
+template <class R, void (*Write)(const R&, std::string&)>
+Ref text_body(const Object<R>& o) {
+    std::string out;
+    Write(o.rec, out);
+    PyObject* s = decode(out);
+    if (!s) written_text_invalid();
+    return Ref::steal(s);
+}
+
+template <class R>
+Ref csv_body(const Object<R>& o) {
+    std::string out;
+    if (!formats::write_csv(o.rec, out)) csv_refused();
+    PyObject* s = decode(out);
+    if (!s) csv_refused();
+    return Ref::steal(s);
+}
+
+template <class R>
+Ref dict_body(const Object<R>& o) {
+    PyObject* d = formats::write_dict(o.rec);
+    if (!d) dict_failed();
+    return Ref::steal(d);
+}
+
+}  // namespace
+
+template <class R>
+PyObject* to_json_method(PyObject* self, PyObject* unused) noexcept {
+    return method_noargs<R, text_body<R, formats::write_json<R>>>(self, unused);
+}
+template <class R>
+PyObject* to_yaml_method(PyObject* self, PyObject* unused) noexcept {
+    return method_noargs<R, text_body<R, formats::write_yaml<R>>>(self, unused);
+}
+template <class R>
+PyObject* to_toml_method(PyObject* self, PyObject* unused) noexcept {
+    return method_noargs<R, text_body<R, formats::write_toml<R>>>(self, unused);
+}
+template <class R>
+PyObject* try_to_csv_method(PyObject* self, PyObject* unused) noexcept {
+    return method_noargs<R, csv_body<R>>(self, unused);
+}
+template <class R>
+PyObject* to_dict_method(PyObject* self, PyObject* unused) noexcept {
+    return method_noargs<R, dict_body<R>>(self, unused);
+}
+
+#define VANTREL_WRITER_METHODS(R)                                            \
+    template PyObject* to_json_method<R>(PyObject*, PyObject*) noexcept;    \
+    template PyObject* to_yaml_method<R>(PyObject*, PyObject*) noexcept;    \
+    template PyObject* to_toml_method<R>(PyObject*, PyObject*) noexcept;    \
+    template PyObject* try_to_csv_method<R>(PyObject*, PyObject*) noexcept; \
+    template PyObject* to_dict_method<R>(PyObject*, PyObject*) noexcept;
+
+VANTREL_WRITER_METHODS(Profile)
+VANTREL_WRITER_METHODS(Snat)
+VANTREL_WRITER_METHODS(Virtual)
+VANTREL_WRITER_METHODS(MemberFqdn)
+VANTREL_WRITER_METHODS(PoolMember)
+VANTREL_WRITER_METHODS(Pool)
+VANTREL_WRITER_METHODS(Partition)
+VANTREL_WRITER_METHODS(DataGroup)
+VANTREL_WRITER_METHODS(SnatPool)
+VANTREL_WRITER_METHODS(LTM)
+
+#undef VANTREL_WRITER_METHODS
+
+}  // namespace vantrel::py
