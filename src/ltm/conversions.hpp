@@ -24,6 +24,10 @@
 
 namespace vantrel::py {
 
+// from_yaml (static; one argument `yaml`): from_yaml.cpp.
+template <class R>
+PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
+
 // The entry groups one after the other.
 template <std::size_t... N>
 std::array<PyMethodDef, (N + ...)> join_entries(const std::array<PyMethodDef, N>&... groups) {
@@ -33,11 +37,21 @@ std::array<PyMethodDef, (N + ...)> join_entries(const std::array<PyMethodDef, N>
     return out;
 }
 
-// A function rather than a table: entries of the fast-call convention are not
-// constant expressions, and a function cannot be read before it is set up.
 template <class R>
 struct ConversionMethods {
-    static auto entries() { return join_entries(std::array{from_toml_method<R>()}, writer_methods<R>); }
+    // The writers' entries, then the readers'. A function, not a table: a
+    // static method's entry casts its function pointer to the table's type,
+    // so it is no constant, and a table instantiated from a template has no
+    // set order of initialisation against the class tables that copy it.
+    static auto entries() {
+        return join_entries(
+            writer_methods<R>,
+            std::array{
+                PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
+                            METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
+                from_toml_method<R>(),
+            });
+    }
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.

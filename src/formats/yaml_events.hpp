@@ -1,0 +1,91 @@
+// The event layer of the YAML reader: the first document of a text as the
+// event parser gives it, anchors resolved to event indices, collected whole
+// before any record is read; and the reader errors with their final text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::formats::yaml {
+
+// A position as the parser reports it: 0-based line and column, columns
+// counted in code points.
+struct Mark {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    bool operator==(const Mark&) const = default;
+};
+
+enum class EventKind : std::uint8_t { Scalar, SequenceStart, SequenceEnd, MappingStart, MappingEnd, Alias, Void };
+enum class Style : std::uint8_t { Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
+// What the readers need of a node's tag: the four core tags that change how
+// a scalar is judged, local tags ("!..."), and every other tag.
+enum class Tag : std::uint8_t { None, Int, Bool, Null, Float, Local, Other };
+
+inline constexpr std::size_t no_index = static_cast<std::size_t>(-1);
+
+struct Event {
+    EventKind kind;
+    Style style = Style::Plain;  // scalars only
+    Tag tag = Tag::None;         // scalars and collection starts
+    // Scalar: offset of the decoded text in the document's arena.
+    // Alias: index of the event where the anchored node begins.
+    // Collection start: index of its end event (no_index while unclosed).
+    std::size_t first = 0;
+    std::size_t size = 0;  // scalar: length of the decoded text
+    Mark mark;             // where the node begins, its anchor or tag included
+};
+
+enum class ErrorKind : std::uint8_t {
+    Message,              // record logic and value readers: takes a path and position
+    Syntax,               // the parser's problem and context, already composed
+    UnknownAnchor,        // positioned, no path
+    RecursionLimit,       // positioned, no path
+    RepetitionLimit,      // the message alone
+    MoreThanOneDocument,  // the message alone
+    EndOfStream,          // the reader asked past the last event
+};
+
+struct Error {
+    ErrorKind kind = ErrorKind::Message;
+    std::string text;  // Message: the bare message; Syntax: the whole text
+    Mark mark;
+    std::string path;     // Message, once placed; "." is the root
+    bool placed = false;  // Message: path and mark are set
+
+    static Error message(std::string text) { return Error{ErrorKind::Message, std::move(text), {}, {}, false}; }
+    static Error at(ErrorKind kind, Mark mark) { return Error{kind, {}, mark, {}, false}; }
+
+    // The text of the RuntimeError.
+    std::string render() const;
+};
+
+// The first document of a text.
+struct Document {
+    std::vector<Event> events;
+    std::string arena;           // decoded scalar texts, back to back
+    std::optional<Error> error;  // what ended the document early, if anything
+    bool further = false;        // the text holds another document after this one
+
+    std::string_view text(const Event& e) const { return {arena.data() + e.first, e.size}; }
+};
+
+// Collections may nest this deep while the events are collected; a deeper
+// one stops the document with "recursion limit exceeded" at its start. The
+// parser's scanner spends time in proportion to the open flow levels on
+// every token, so this keeps hostile nesting from going quadratic.
+inline constexpr std::size_t max_collection_nesting = 1024;
+
+// Parses `text` up to the end of its first document (or the first error),
+// then looks whether another document follows. A text without any document
+// gives a single Void event at the end of the stream.
+Document collect_first_document(std::string_view text);
+
+// " at line L column C" for a mark other than line 1, column 1; else "".
+void append_position(std::string& out, Mark mark);
+
+}  // namespace vantrel::formats::yaml
