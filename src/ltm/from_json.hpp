@@ -26,4 +26,10 @@ PyObject* from_json(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
     });
 }
 
+template <class R>
+PyMethodDef from_json_method() {
+    return {"from_json", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_json<R>)),
+            METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_json(json)\n--\n\n"};
+}
+
 }  // namespace vantrel::py
