@@ -255,8 +255,19 @@ def records_of(ltm):
     yield from ltm.data_groups
 
 
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def configuration(source):
+    if source == "conftest":
+        return LTM_TEXT
+    if source == "example":
+        return (ROOT / "examples" / "datacenter.conf").read_text()
+    return generated_config()
+
+
 def generated_config():
-    bench = pathlib.Path(__file__).resolve().parent.parent / "bench"
+    bench = ROOT / "bench"
     sys.path.insert(0, str(bench))
     try:
         import gen_config
@@ -266,9 +277,9 @@ def generated_config():
 
 
 @needs_writer
-@pytest.mark.parametrize("source", ["conftest", "generated"])
+@pytest.mark.parametrize("source", ["example", "conftest", "generated"])
 def test_round_trip_every_record_of_a_configuration(source):
-    ltm = LTM(LTM_TEXT if source == "conftest" else generated_config())
+    ltm = LTM(configuration(source))
     kinds = set()
     for record in records_of(ltm):
         same_after_round_trip(record)
