@@ -13,10 +13,14 @@
 // is throw_message(text) (RuntimeError), a writer failure throw_internal(text).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <tuple>
 
 #include "ltm/binding.hpp"
+#include "ltm/from_json.hpp"
+#include "ltm/from_toml.hpp"
 #include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
@@ -25,26 +29,38 @@ namespace vantrel::py {
 template <class R>
 PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
 
+// The entry groups one after the other.
+template <std::size_t... N>
+std::array<PyMethodDef, (N + ...)> join_entries(const std::array<PyMethodDef, N>&... groups) {
+    std::array<PyMethodDef, (N + ...)> out{};
+    std::size_t i = 0;
+    ((std::copy(groups.begin(), groups.end(), out.begin() + static_cast<std::ptrdiff_t>(i)), i += N), ...);
+    return out;
+}
+
 template <class R>
 struct ConversionMethods {
-    // The writers' entries, then the readers'. Not constexpr: a static
-    // method's entry casts its function pointer to the table's type.
-    inline static const std::array entries{
-        writer_methods<R>[0],
-        writer_methods<R>[1],
-        writer_methods<R>[2],
-        writer_methods<R>[3],
-        writer_methods<R>[4],
-        PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
-                    METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
-    };
+    // The writers' entries, then the readers'. A function, not a table: a
+    // static method's entry casts its function pointer to the table's type,
+    // so it is no constant, and a table instantiated from a template has no
+    // set order of initialisation against the class tables that copy it.
+    static auto entries() {
+        return join_entries(
+            writer_methods<R>,
+            std::array{
+                from_json_method<R>(),
+                PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
+                            METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
+                from_toml_method<R>(),
+            });
+    }
 };
 
 // The class's own methods, then its conversion methods, then the sentinel.
 template <class R, std::size_t N>
 auto with_conversions(const PyMethodDef (&own)[N]) {
-    constexpr auto& conv = ConversionMethods<R>::entries;
-    std::array<PyMethodDef, N + conv.size() + 1> out{};
+    const auto conv = ConversionMethods<R>::entries();
+    std::array<PyMethodDef, N + std::tuple_size_v<decltype(conv)> + 1> out{};
     std::size_t i = 0;
     for (const auto& m : own) out[i++] = m;
     for (const auto& m : conv) out[i++] = m;
@@ -53,8 +69,8 @@ auto with_conversions(const PyMethodDef (&own)[N]) {
 
 template <class R>
 auto with_conversions() {
-    constexpr auto& conv = ConversionMethods<R>::entries;
-    std::array<PyMethodDef, conv.size() + 1> out{};
+    const auto conv = ConversionMethods<R>::entries();
+    std::array<PyMethodDef, std::tuple_size_v<decltype(conv)> + 1> out{};
     std::size_t i = 0;
     for (const auto& m : conv) out[i++] = m;
     return out;

@@ -1,0 +1,386 @@
+// The TOML parser: document model (kinds, positions, order), syntax and
+// document messages with their display, and hostile input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formats/toml_document.hpp"
+#include "formats/toml_error.hpp"
+
+namespace vantrel::toml {
+namespace {
+
+// The displayed error of a text that fails to parse, or "" when it parses.
+std::string parse_failure(std::string_view text) {
+    auto out = parse_toml(text);
+    if (!out.error) return "";
+    return format_toml_error(to_toml_error(*out.error, text));
+}
+
+// Only the message lines of a failure.
+std::string parse_message(std::string_view text) {
+    auto out = parse_toml(text);
+    return out.error ? out.error->message : "";
+}
+
+const Entry* entry(const Item& t, std::string_view key) {
+    for (const Entry& e : t.entries)
+        if (e.key == key) return &e;
+    return nullptr;
+}
+
+std::vector<std::string> keys(Item& t) {
+    std::vector<std::string> ks;
+    for (const Entry& e : t.sorted_entries()) ks.push_back(e.key);
+    return ks;
+}
+
+// ---- rendered syntax and document errors -----------------------------------------
+
+struct DisplayCase {
+    const char* name;
+    std::string text;
+    std::string shown;
+};
+
+class ParseDisplay : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ParseDisplay, RendersExactly) {
+    EXPECT_EQ(parse_failure(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toml, ParseDisplay,
+    testing::Values(
+        DisplayCase{"bare_word_value", "name = abc",
+                    "TOML parse error at line 1, column 8\n"
+                    "  |\n"
+                    "1 | name = abc\n"
+                    "  |        ^\n"
+                    "invalid string\n"
+                    "expected `\"`, `'`\n"},
+        DisplayCase{"duplicate_key_root", "a = 1\na = 2\n",
+                    "TOML parse error at line 2, column 1\n"
+                    "  |\n"
+                    "2 | a = 2\n"
+                    "  | ^\n"
+                    "duplicate key `a` in document root\n"},
+        DisplayCase{"crlf_kept_in_excerpt", "a = 1\r\nb = ?\r\n",
+                    "TOML parse error at line 2, column 5\n"
+                    "  |\n"
+                    "2 | b = ?\r\n"
+                    "  |     ^\n"
+                    "invalid string\n"
+                    "expected `\"`, `'`\n"},
+        DisplayCase{"two_digit_line", std::string(9, '\n') + "x = 1 2",
+                    "TOML parse error at line 10, column 7\n"
+                    "   |\n"
+                    "10 | x = 1 2\n"
+                    "   |       ^\n"
+                    "expected newline, `#`\n"},
+        DisplayCase{"column_in_bytes_after_non_ascii", "a = \"\xC3\xA9\" \xC3\xA9",
+                    "TOML parse error at line 1, column 10\n"
+                    "  |\n"
+                    "1 | a = \"\xC3\xA9\" \xC3\xA9\n"
+                    "  |          ^\n"
+                    "expected newline, `#`\n"},
+        DisplayCase{"column_in_chars_on_ascii", "a = \"\xC3\xA9\" x",
+                    "TOML parse error at line 1, column 9\n"
+                    "  |\n"
+                    "1 | a = \"\xC3\xA9\" x\n"
+                    "  |         ^\n"
+                    "expected newline, `#`\n"},
+        DisplayCase{"at_end_of_text", "a = ",
+                    "TOML parse error at line 1, column 5\n"
+                    "  |\n"
+                    "1 | a = \n"
+                    "  |     ^\n"
+                    "invalid string\n"
+                    "expected `\"`, `'`\n"},
+        DisplayCase{"byte_order_mark_counts", "\xEF\xBB\xBF" "a = ?",
+                    "TOML parse error at line 1, column 6\n"
+                    "  |\n"
+                    "1 | \xEF\xBB\xBF" "a = ?\n"
+                    "  |      ^\n"
+                    "invalid string\n"
+                    "expected `\"`, `'`\n"},
+        DisplayCase{"header_cannot_be_added", "[a]\nx = 1\n[a]\n",
+                    "TOML parse error at line 3, column 1\n"
+                    "  |\n"
+                    "3 | [a]\n"
+                    "  | ^\n"
+                    "invalid table header\n"
+                    "duplicate key `a` in document root\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MessageCase {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+class ParseMessage : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(ParseMessage, IsExact) {
+    EXPECT_EQ(parse_message(GetParam().text), GetParam().message);
+}
+
+const std::string recursion = "recursion limit exceeded";
+
+INSTANTIATE_TEST_SUITE_P(
+    Toml, ParseMessage,
+    testing::Values(
+        MessageCase{"key_then_no_equals", "a b = 1", "expected `.`, `=`"},
+        MessageCase{"line_goes_on", "a = 1 2", "expected newline, `#`"},
+        MessageCase{"leading_point", "a = .5", "expected leading digit"},
+        MessageCase{"leading_underscore", "a = _5", "expected leading digit"},
+        MessageCase{"word_like_true", "a = truely", "invalid string\nexpected `\"`, `'`"},
+        MessageCase{"array_missing_comma", "a = [1 2]", "invalid array\nexpected `]`"},
+        MessageCase{"array_unclosed", "a = [1,", "invalid array\nexpected `]`"},
+        MessageCase{"inline_unclosed", "a = {b = 1", "invalid inline table\nexpected `}`"},
+        MessageCase{"inline_separator", "a = {b 1}", "invalid inline table\nexpected `.`, `=`"},
+        MessageCase{"header_unclosed", "[a b]", "expected `.`, `]`"},
+        MessageCase{"aot_header_unclosed", "[[a]", "expected `.`, `]]`"},
+        MessageCase{"empty_key", "= 1", "invalid key"},
+        MessageCase{"hex_without_digit", "a = 0x", "invalid hexadecimal integer\nexpected digit"},
+        MessageCase{"octal_bad_digit", "a = 0o8", "invalid octal integer\nexpected digit"},
+        MessageCase{"binary_double_underscore", "a = 0b1__0", "invalid binary integer\nexpected digit"},
+        MessageCase{"decimal_trailing_underscore", "a = 1_", "invalid integer\nexpected digit"},
+        MessageCase{"fraction_missing", "a = 1.", "invalid floating-point number\nexpected digit"},
+        MessageCase{"exponent_missing", "a = 1e+", "invalid floating-point number\nexpected digit"},
+        MessageCase{"unterminated_basic", "a = \"abc", "invalid basic string"},
+        MessageCase{"unterminated_literal", "a = 'abc", "invalid literal string"},
+        MessageCase{"unterminated_ml_basic", "a = \"\"\"abc", "invalid multiline basic string"},
+        MessageCase{"unterminated_ml_literal", "a = '''abc", "invalid multiline literal string"},
+        MessageCase{"bad_escape", "a = \"\\q\"",
+                    "invalid escape sequence\nexpected `b`, `f`, `n`, `r`, `t`, `u`, `U`, `\\`, `\"`"},
+        MessageCase{"short_unicode", "a = \"\\u12\"", "invalid unicode 4-digit hex code"},
+        MessageCase{"surrogate_escape", "a = \"\\uD800\"", "invalid unicode 4-digit hex code\nvalue is out of range"},
+        MessageCase{"beyond_unicode", "a = \"\\U00110000\"", "invalid unicode 8-digit hex code\nvalue is out of range"},
+        MessageCase{"bad_month", "a = 2024-13-01", "invalid date-time\nvalue is out of range"},
+        MessageCase{"not_a_leap_day", "a = 2023-02-29", "invalid date-time\nvalue is out of range"},
+        MessageCase{"bad_hour", "a = 24:00:00", "invalid time\nvalue is out of range"},
+        MessageCase{"missing_seconds", "a = 2024-01-01T10:00", "invalid time"},
+        MessageCase{"bad_offset", "a = 2024-01-01T10:00:00+24:00", "invalid time offset\nvalue is out of range"},
+        MessageCase{"integer_too_large", "a = 9223372036854775808",
+                    "invalid integer\nnumber too large to fit in target type"},
+        MessageCase{"integer_too_small", "a = -9223372036854775809",
+                    "invalid integer\nnumber too small to fit in target type"},
+        MessageCase{"hex_too_large", "a = 0x8000000000000000",
+                    "invalid hexadecimal integer\nnumber too large to fit in target type"},
+        MessageCase{"duplicate_in_table", "[t]\nk = 1\nk = 2", "duplicate key `k` in table `t`"},
+        MessageCase{"duplicate_dotted", "a.b = 1\na.b = 2", "duplicate key `b` in table `a`"},
+        MessageCase{"duplicate_in_inline", "a = {x = 1, x = 2}", "invalid inline table\nduplicate key `x`"},
+        MessageCase{"dotted_into_integer", "a = 1\na.b.c = 2",
+                    "dotted key `a.b.c` attempted to extend non-table type (integer)"},
+        MessageCase{"dotted_into_inline", "a = {}\na.b = 2",
+                    "dotted key `a.b` attempted to extend non-table type (inline table)"},
+        MessageCase{"dotted_into_array", "a = []\na.b = 2",
+                    "dotted key `a.b` attempted to extend non-table type (array)"},
+        MessageCase{"header_over_value", "a = 'x'\n[a.b]",
+                    "invalid table header\ndotted key `a.b` attempted to extend non-table type (string)"},
+        MessageCase{"aot_over_static_array", "a = []\n[[a]]", "invalid table header\nduplicate key `a` in document root"},
+        MessageCase{"header_over_dotted_table", "a.b = 1\n[a]", "invalid table header\nduplicate key `a` in document root"},
+        MessageCase{"dotted_into_header_table", "[a.b]\n[a]\nb.c = 1", "duplicate key `b` in table `a`"},
+        MessageCase{"arrays_128_deep", "a = " + std::string(128, '[') + std::string(128, ']'),
+                    "invalid array\n" + recursion},
+        MessageCase{"inline_tables_128_deep", "a = " + [] {
+                        std::string s;
+                        for (int i = 0; i < 128; ++i) s += "{b = ";
+                        return s + "1" + std::string(128, '}');
+                    }(),
+                    "invalid inline table\n" + recursion},
+        MessageCase{"dotted_key_128_parts", [] {
+                        std::string s = "k";
+                        for (int i = 1; i < 128; ++i) s += ".k";
+                        return s + " = 1";
+                    }(),
+                    "invalid key\n" + recursion}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TomlParser, LimitsStopJustBelow) {
+    EXPECT_EQ(parse_message("a = " + std::string(127, '[') + std::string(127, ']')), "");
+    std::string key = "k";
+    for (int i = 1; i < 127; ++i) key += ".k";
+    EXPECT_EQ(parse_message(key + " = 1"), "");
+    EXPECT_EQ(parse_message("a = -9223372036854775808\nb = 0x7FFFFFFFFFFFFFFF"), "");
+}
+
+// ---- the document model ---------------------------------------------------------------
+
+TEST(TomlParser, KindsValuesAndPositions) {
+    std::string text =
+        "s = \"a\\tb\"\n"         // 0..10
+        "i = 0x1_0\n"            // 11..
+        "f = -1e2\n"
+        "b = true\n"
+        "d = 1979-05-27 07:32:00z\n"
+        "a = [1, 'x']\n"
+        "t = { x = 1 }\n";
+    auto out = parse_toml(text);
+    ASSERT_FALSE(out.error) << out.error->message;
+    Item& root = out.root;
+    EXPECT_EQ(root.kind, Kind::Table);
+    EXPECT_EQ(root.span, (Span{0, 0}));
+    auto span_text = [&](const Item& it) { return text.substr(it.span->start, it.span->end - it.span->start); };
+    const Item& s = entry(root, "s")->value;
+    EXPECT_EQ(s.kind, Kind::String);
+    EXPECT_EQ(s.text, "a\tb");
+    EXPECT_EQ(span_text(s), "\"a\\tb\"");
+    const Item& i = entry(root, "i")->value;
+    EXPECT_EQ(i.integer, 16);
+    EXPECT_EQ(span_text(i), "0x1_0");
+    EXPECT_EQ(entry(root, "f")->value.number, -100.0);
+    EXPECT_TRUE(entry(root, "b")->value.boolean);
+    const Item& d = entry(root, "d")->value;
+    EXPECT_EQ(d.kind, Kind::Datetime);
+    EXPECT_EQ(d.datetime_kind, DatetimeKind::OffsetDateTime);
+    EXPECT_EQ(d.text, "1979-05-27T07:32:00Z");
+    EXPECT_EQ(span_text(d), "1979-05-27 07:32:00z");
+    const Item& a = entry(root, "a")->value;
+    EXPECT_EQ(a.kind, Kind::Array);
+    EXPECT_EQ(span_text(a), "[1, 'x']");
+    EXPECT_EQ(span_text(a.elements[1]), "'x'");
+    const Item& t = entry(root, "t")->value;
+    EXPECT_EQ(t.kind, Kind::InlineTable);
+    EXPECT_EQ(span_text(t), "{ x = 1 }");
+    EXPECT_EQ(text.substr(entry(root, "t")->key_span.start, 1), "t");
+}
+
+TEST(TomlParser, TablesAndArraysOfTables) {
+    std::string text =
+        "[a.b]\n"
+        "x = 1\n"
+        "[[p]]\n"
+        "n = 1\n"
+        "[[p]]\n"
+        "n = 2\n";
+    auto out = parse_toml(text);
+    ASSERT_FALSE(out.error) << out.error->message;
+    const Item& a = entry(out.root, "a")->value;
+    EXPECT_EQ(a.kind, Kind::Table);
+    EXPECT_FALSE(a.span) << "an implicit table has no position";
+    const Item& b = entry(a, "b")->value;
+    EXPECT_EQ(b.span, (Span{0, 5}));
+    const Item& p = entry(out.root, "p")->value;
+    EXPECT_EQ(p.kind, Kind::ArrayOfTables);
+    EXPECT_EQ(p.span, (Span{12, 29})) << "from the first header to the end of the last";
+    ASSERT_EQ(p.elements.size(), 2u);
+    EXPECT_EQ(p.elements[1].span, (Span{24, 29}));
+    EXPECT_EQ(entry(p.elements[1], "n")->value.integer, 2);
+}
+
+TEST(TomlParser, EntriesInFirstDefinitionOrder) {
+    auto out = parse_toml(
+        "z = 1\n"
+        "y.q = 2\n"
+        "[b.c]\n"
+        "[a]\n"
+        "[b]\n"  // b now stands where its own header stands
+        "[[m]]\n");
+    ASSERT_FALSE(out.error) << out.error->message;
+    EXPECT_EQ(keys(out.root), (std::vector<std::string>{"z", "y", "a", "b", "m"}));
+}
+
+TEST(TomlParser, HeaderMayDefineAnImplicitTableExtendedByDottedKeys) {
+    auto out = parse_toml("[a.b.c]\n[a]\nb.d = 1\n[a.b]\ne = 2\n");
+    ASSERT_FALSE(out.error) << out.error->message;
+    const Item& b = entry(entry(out.root, "a")->value, "b")->value;
+    EXPECT_EQ(b.entries.size(), 3u);
+}
+
+TEST(TomlParser, LargeTableKeepsKeysDistinct) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text.append("k").append(std::to_string(i)).append(" = 1\n");
+    auto out = parse_toml(text);
+    ASSERT_FALSE(out.error);
+    EXPECT_EQ(out.root.entries.size(), 5000u);
+    EXPECT_EQ(parse_message(text + "k4321 = 0\n"), "duplicate key `k4321` in document root");
+}
+
+// ---- hostile input ----------------------------------------------------------------------
+
+TEST(TomlParser, HostileNestingFailsQuickly) {
+    EXPECT_EQ(parse_message("a = " + std::string(100000, '[')), "invalid array\n" + recursion);
+    std::string inl = "a = ";
+    for (int i = 0; i < 20000; ++i) inl += "{b=";
+    EXPECT_EQ(parse_message(inl), "invalid inline table\n" + recursion);
+    std::string mixed = "a = ";
+    for (int i = 0; i < 20000; ++i) mixed += "[{b=";
+    EXPECT_EQ(parse_message(mixed), "invalid inline table\n" + recursion);
+}
+
+TEST(TomlParser, TenThousandPartDottedKeys) {
+    std::string key = "k";
+    for (int i = 1; i < 10000; ++i) key += ".k";
+    EXPECT_EQ(parse_message(key + " = 1"), "invalid key\n" + recursion);
+    EXPECT_EQ(parse_message("[" + key + "]"), "invalid key\n" + recursion);
+    EXPECT_EQ(parse_message("a = {" + key + " = 1}"), "invalid key\n" + recursion);
+}
+
+// The deepest tree the limits allow (inline tables in inline tables, each
+// under a long dotted key) is built and released without deep recursion.
+TEST(TomlParser, DeepestAllowedTreeIsReleased) {
+    std::string key = "k";
+    for (int i = 1; i < 127; ++i) key += ".k";
+    std::string text = "a = ";
+    for (int i = 0; i < 127; ++i) text.append("{").append(key).append(" = ");
+    text.append("1").append(127, '}');
+    auto out = parse_toml(text);
+    EXPECT_FALSE(out.error);
+}
+
+TEST(TomlParser, HugeNumbers) {
+    std::string digits(100000, '7');
+    EXPECT_EQ(parse_message("a = " + digits), "invalid integer\nnumber too large to fit in target type");
+    EXPECT_EQ(parse_message("a = -" + digits), "invalid integer\nnumber too small to fit in target type");
+    EXPECT_EQ(parse_message("a = 0x" + std::string(100000, 'f')),
+              "invalid hexadecimal integer\nnumber too large to fit in target type");
+    auto big = parse_toml("a = " + digits + ".5\nb = 1e999999999999999999\nc = -1e-999999999\nd = 0." +
+                          std::string(5000, '0') + "1");
+    ASSERT_FALSE(big.error) << big.error->message;
+    EXPECT_EQ(entry(big.root, "a")->value.number, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(entry(big.root, "b")->value.number, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(entry(big.root, "c")->value.number, 0.0);
+    EXPECT_TRUE(std::signbit(entry(big.root, "c")->value.number));
+    EXPECT_EQ(entry(big.root, "d")->value.number, 0.0);
+}
+
+TEST(TomlParser, TruncatedAtEveryOffset) {
+    const std::string doc =
+        "# config\n"
+        "title = \"T\\u00e9st \\\"q\\\"\"\n"
+        "ml = \"\"\"\nline \\\n  joined\"\"\"\n"
+        "lit = '''\nraw ''x'''\n"
+        "num = [0x1F, 0o17, 0b1, -1_000, 6.02e+23, inf, -nan, 1979-05-27T07:32:00.5-08:00, 07:32:00]\n"
+        "inl = { a.b = 1, \"q k\" = [ { c = 'd' } ] }\n"
+        "[srv.\"x y\"]\n"
+        "ip = \"10.0.0.1\"\r\n"
+        "[[p.m]]\n"
+        "n = 1\n"
+        "[[p.m]]\n"
+        "n = 2 # end\n";
+    ASSERT_FALSE(parse_toml(doc).error) << parse_toml(doc).error->message;
+    for (std::size_t n = 0; n <= doc.size(); ++n) {
+        std::string cut = doc.substr(0, n);  // own buffer, so ASan sees any overread
+        auto out = parse_toml(cut);
+        if (out.error) {
+            EXPECT_LE(out.error->offset, cut.size());
+            EXPECT_FALSE(format_toml_error(to_toml_error(*out.error, cut)).empty());
+        }
+    }
+}
+
+TEST(TomlParser, RejectsMalformedUtf8AndControls) {
+    EXPECT_EQ(parse_message("a = \"\xC3\""), "invalid basic string");
+    EXPECT_EQ(parse_message("a = '\xED\xA0\x80'"), "invalid literal string");
+    EXPECT_EQ(parse_message("# \xFF\n"), "expected newline, `#`");
+    EXPECT_EQ(parse_message(std::string("a = \"\0\"", 7)), "invalid basic string");
+    EXPECT_EQ(parse_message("a = 1\rb = 2"), "expected newline, `#`");
+}
+
+}  // namespace
+}  // namespace vantrel::toml
