@@ -11,11 +11,48 @@
 #include <string_view>
 
 #include "formats/formats.hpp"
+#include "formats/schema.hpp"
 #include "fuzz_support.hpp"
 
 namespace vantrel_fuzz {
 
 namespace fmt = vantrel::formats;
+namespace schema = vantrel::schema;
+
+// What a record reads back as once written: every key that the writers
+// write comes back as it was, every key they leave out comes back as the
+// reader's default.
+template <class T>
+T expected_back(const T& v);
+
+template <class T>
+T expected_value(const T& v) {
+    if constexpr (schema::Record<T>) {
+        return expected_back(v);
+    } else if constexpr (requires { v.has_value(); }) {
+        return v ? T(expected_value(*v)) : T();
+    } else if constexpr (requires { v.begin(); typename T::value_type; } && !std::is_same_v<T, std::string>) {
+        T out;
+        for (const auto& e : v) out.push_back(expected_value(e));
+        return out;
+    } else {
+        return v;
+    }
+}
+
+template <class T>
+T expected_back(const T& rec) {
+    T out = rec;
+    const T def = schema::Schema<T>::reader_default();
+    schema::for_each_field<T>([&](const auto& fd) {
+        if (schema::is_written(fd, rec)) {
+            out.*(fd.member) = expected_value(rec.*(fd.member));
+        } else {
+            out.*(fd.member) = def.*(fd.member);
+        }
+    });
+    return out;
+}
 
 enum class Format { Json, Yaml, Toml };
 
@@ -35,8 +72,8 @@ fmt::ReadResult<R> read_as(Format f, std::string_view text) {
     }
 }
 
-// Writes `rec` as `f` and reads it back; false when that writer or that
-// reader is not built.
+// Writes `rec` as `f` and reads it back, expecting what the schema says;
+// false when that writer or that reader is not built.
 template <class R>
 bool round_trip(Format f, const R& rec, const char* what) {
     std::string out;
@@ -68,9 +105,43 @@ bool round_trip(Format f, const R& rec, const char* what) {
         std::fprintf(stderr, "written text:\n%s\nerror: %s\n", out.c_str(), back.error.c_str());
         fail(what);
     }
-    if (!(*back.value == rec)) {
+    if (!(*back.value == expected_back(rec))) {
         std::fprintf(stderr, "written text:\n%s\n", out.c_str());
         fail(what);
+    }
+    return true;
+}
+
+// Text from Python is always valid UTF-8 (the bindings encode str), so only
+// such text must give records that survive a round trip; any other text must
+// still be read safely.
+inline bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        char32_t cp;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            n = 2, cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 3, cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 4, cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (s.size() - i < n) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n;
     }
     return true;
 }
@@ -82,6 +153,7 @@ void run_record(Format f, std::string_view text) {
         check(!r.error.empty(), "a reader error without a message");
         return;
     }
+    if (!valid_utf8(text)) return;
     const R& rec = *r.value;
     round_trip(Format::Json, rec, "the JSON written does not read back as the same record");
     round_trip(Format::Yaml, rec, "the YAML written does not read back as the same record");
