@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "corvane/corvane.hpp"
 #include "fuzz_support.hpp"
@@ -120,13 +121,36 @@ inline void check_record(std::string_view in, const corvane::LTM& ltm) {
     for (const auto& d : ltm.data_groups) check_record(in, d);
 }
 
+// The whole-configuration parser tries the object parsers at each item, so
+// a text that one of them reads from its start gives that record first.
+inline const std::vector<corvane::Virtual>& listed(const corvane::LTM& l, const corvane::Virtual*) {
+    return l.virtual_servers;
+}
+inline const std::vector<corvane::Pool>& listed(const corvane::LTM& l, const corvane::Pool*) { return l.pools; }
+inline const std::vector<corvane::SnatPool>& listed(const corvane::LTM& l, const corvane::SnatPool*) {
+    return l.snat_pools;
+}
+inline const std::vector<corvane::DataGroup>& listed(const corvane::LTM& l, const corvane::DataGroup*) {
+    return l.data_groups;
+}
+inline const std::vector<corvane::Partition>& listed(const corvane::LTM& l, const corvane::Partition*) {
+    return l.partitions;
+}
+
 // One object parser over the input: the result's shape and the record.
 template <class T>
 void run_parser(const std::uint8_t* data, std::size_t size) {
     std::string_view in = as_text(data, size);
     auto r = T::parse(in);
     check_result(in, r);
-    if (r.ok()) check_record(in, r.value());
+    if (!r.ok()) return;
+    check_record(in, r.value());
+    if constexpr (requires(const corvane::LTM& l) { listed(l, static_cast<const T*>(nullptr)); }) {
+        auto whole = corvane::LTM::parse(in);
+        const auto& list = listed(whole.value(), static_cast<const T*>(nullptr));
+        check(!list.empty() && list.front() == r.value(),
+              "the whole-configuration parser reads the block otherwise than its own parser");
+    }
 }
 
 }  // namespace vantrel_fuzz
