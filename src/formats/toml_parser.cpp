@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formats/toml_document.hpp"
+#include "formats/utf8.hpp"
 
 namespace vantrel::toml {
 
@@ -62,6 +63,9 @@ std::vector<Entry>& Item::sorted_entries() {
 }
 
 namespace {
+
+using formats::append_utf8;
+using formats::utf8_len;
 
 // ---- table lookup -----------------------------------------------------------
 
@@ -145,47 +149,6 @@ constexpr bool is_bare_key_char(int c) noexcept {
 }
 constexpr int hex_value(int c) noexcept {
     return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
-}
-
-// Length of the well-formed UTF-8 sequence (a Unicode scalar value) at
-// s[i], or 0.
-std::size_t utf8_len(std::string_view s, std::size_t i) noexcept {
-    auto b = [&](std::size_t k) -> unsigned { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    unsigned c = b(i);
-    if (c < 0x80) return 1;
-    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xE0 && c1 < 0xA0) return 0;
-        if (c == 0xED && c1 >= 0xA0) return 0;  // surrogates
-        return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xF0 && c1 < 0x90) return 0;
-        if (c == 0xF4 && c1 >= 0x90) return 0;
-        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // ---- the failure value ----------------------------------------------------------
