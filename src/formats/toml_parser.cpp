@@ -283,6 +283,7 @@ private:
     }
     void skip_comment() noexcept;
     std::size_t text_char_len() const noexcept;
+    bool consume_text_char(std::string& out, const char* label);
     void append_basic_run(std::string& out) noexcept;
     std::size_t closing_quotes(char quote) const noexcept;
     bool skip_ws_comments_newlines();
@@ -378,6 +379,16 @@ std::size_t Parser::text_char_len() const noexcept {
     int c = peek();
     if (c == '\t' || (c >= 0x20 && c < 0x7F)) return 1;
     return c >= 0x80 ? utf8_len(s_, p_) : 0;
+}
+
+// Appends the character at p_ to a string's text, or fails when it may not
+// stand there.
+bool Parser::consume_text_char(std::string& out, const char* label) {
+    std::size_t n = text_char_len();
+    if (n == 0) return fail(p_, label);
+    out.append(s_.data() + p_, n);
+    p_ += n;
+    return true;
 }
 
 // Appends the run of characters at p_ that a basic string takes as they are,
@@ -669,10 +680,7 @@ bool Parser::parse_basic_string(std::string& out, bool /*key*/) {
             if (!parse_escape(out)) return pass_label(label);
             continue;
         }
-        std::size_t n = text_char_len();
-        if (n == 0) return fail(p_, label);
-        out.append(s_.data() + p_, n);
-        p_ += n;
+        if (!consume_text_char(out, label)) return false;
     }
 }
 
@@ -771,10 +779,7 @@ bool Parser::parse_ml_basic_string(std::string& out) {
             p_ += 2;
             continue;
         }
-        std::size_t n = text_char_len();
-        if (n == 0) return fail(p_, label);
-        out.append(s_.data() + p_, n);
-        p_ += n;
+        if (!consume_text_char(out, label)) return false;
     }
 }
 
