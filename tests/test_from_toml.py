@@ -140,7 +140,6 @@ def test_member_defaults_are_what_the_writers_leave_out():
     assert str(m.name) == " /Common/m:80 "
     assert (m.ratio, m.monitor, m.priority_group) == (1, "default", 0)
     assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
-    assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
     fq = PoolMember.from_toml("name = 'm'\nfqdn = 2024-01-01").fqdn
     assert (fq.autopopulate, fq.name) == ("", "")
 
