@@ -79,15 +79,7 @@ private:
 
     void string(std::string_view s) {
         out_.push_back('"');
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
-            if (!kEscape[c]) continue;
-            out_.append(s.data() + run, i - run);
-            run = i + 1;
-            kinds::append_escape(out_, c, "0123456789abcdef");
-        }
-        out_.append(s.data() + run, s.size() - run);
+        kinds::append_escaped(out_, s, kEscape, "0123456789abcdef");
         out_.push_back('"');
     }
 

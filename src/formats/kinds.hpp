@@ -62,29 +62,38 @@ constexpr ByteSet byte_set(std::string_view bytes, bool controls = false) {
     return t;
 }
 
-// Appends the escape of byte `c` (a control, the quotation mark or the
-// backslash) as JSON strings and TOML basic strings both write it: \b \t \n
-// \f \r \" \\, else \u00 and two digits from `hex`, whose letter case is
-// where the two formats differ.
-inline void append_escape(std::string& out, unsigned char c, const char (&hex)[17]) {
-    char e = 0;
-    switch (c) {
-        case '"': e = '"'; break;
-        case '\\': e = '\\'; break;
-        case '\b': e = 'b'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\f': e = 'f'; break;
-        case '\r': e = 'r'; break;
-        default: break;
+// Appends `s` with each byte that `escape` marks (controls, the quotation
+// mark, the backslash) written as JSON strings and TOML basic strings both
+// write it: \b \t \n \f \r \" \\, else \u00 and two digits from `hex`,
+// whose letter case is where the two formats differ. The bytes between are
+// copied in runs.
+inline void append_escaped(std::string& out, std::string_view s, const ByteSet& escape, const char (&hex)[17]) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!escape[c]) continue;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
+        char e = 0;
+        switch (c) {
+            case '"': e = '"'; break;
+            case '\\': e = '\\'; break;
+            case '\b': e = 'b'; break;
+            case '\t': e = 't'; break;
+            case '\n': e = 'n'; break;
+            case '\f': e = 'f'; break;
+            case '\r': e = 'r'; break;
+            default: break;
+        }
+        if (e) {
+            const char pair[2] = {'\\', e};
+            out.append(pair, 2);
+        } else {
+            const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(u, 6);
+        }
     }
-    if (e) {
-        const char pair[2] = {'\\', e};
-        out.append(pair, 2);
-        return;
-    }
-    const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-    out.append(u, 6);
+    out.append(s.data() + run, s.size() - run);
 }
 
 }  // namespace vantrel::kinds

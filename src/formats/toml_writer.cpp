@@ -44,8 +44,13 @@ constexpr kinds::ByteSet kBadControl = [] {
     return t;
 }();
 
-// The bytes a basic string escapes.
+// The bytes a basic string escapes; a multi-line one keeps its line feeds.
 constexpr kinds::ByteSet kBasicEscape = kinds::byte_set("\x7f\"\\", true);
+constexpr kinds::ByteSet kMultilineEscape = [] {
+    kinds::ByteSet t = kBasicEscape;
+    t['\n'] = false;
+    return t;
+}();
 
 class TomlWriter {
 public:
@@ -202,15 +207,7 @@ private:
     // A basic string; a multi-line one keeps its line feeds as they are.
     void basic(std::string_view s, bool multiline) {
         out_.append(multiline ? "\"\"\"\n" : "\"");
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
-            if (!kBasicEscape[c] || (multiline && c == '\n')) continue;
-            out_.append(s.data() + run, i - run);
-            run = i + 1;
-            kinds::append_escape(out_, c, "0123456789ABCDEF");
-        }
-        out_.append(s.data() + run, s.size() - run);
+        kinds::append_escaped(out_, s, multiline ? kMultilineEscape : kBasicEscape, "0123456789ABCDEF");
         out_.append(multiline ? "\"\"\"" : "\"");
     }
 
