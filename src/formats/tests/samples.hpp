@@ -15,24 +15,23 @@
 namespace vantrel::samples {
 
 template <class R>
-std::string json(const R& r) {
+std::string written(const R& r, void (*write)(const R&, std::string&)) {
     std::string out;
-    formats::write_json(r, out);
+    write(r, out);
     return out;
 }
 
+template <class R>
+std::string json(const R& r) {
+    return written(r, formats::write_json<R>);
+}
 template <class R>
 std::string yaml(const R& r) {
-    std::string out;
-    formats::write_yaml(r, out);
-    return out;
+    return written(r, formats::write_yaml<R>);
 }
-
 template <class R>
 std::string toml(const R& r) {
-    std::string out;
-    formats::write_toml(r, out);
-    return out;
+    return written(r, formats::write_toml<R>);
 }
 
 // The CSV text, or nothing when the record is refused.
