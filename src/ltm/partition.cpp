@@ -33,7 +33,10 @@ PyGetSetDef partition_getset[] = {
     {},
 };
 
-auto partition_methods = with_conversions<Partition>();
+PyMethodDef* partition_method_table() {
+    static auto table = with_conversions<Partition>();
+    return table.data();
+}
 
 const PyType_Slot partition_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Partition, partition_repr>)},
@@ -49,7 +52,7 @@ Partition from_parsed(const corvane::Partition& p) {
 PyTypeObject* Class<Partition>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,
                       &constructor<Partition, partition_new_params, partition_from_args>, partition_getset,
-                      partition_methods.data(), partition_slots});
+                      partition_method_table(), partition_slots});
 }
 
 }  // namespace vantrel::py
