@@ -88,7 +88,9 @@ def test_method_signatures(cls, method, signature):
     assert getattr(cls, method).__text_signature__ == signature
 
 
-RECORD_CLASSES = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "DataGroup", "Profile"]
+RECORD_CLASSES = [
+    "LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "DataGroup", "Profile",
+]
 WITH_NEW_DEFAULT = {"LTM", "PoolMember", "Virtual", "Snat", "SnatPool", "Profile"}
 
 

@@ -10,12 +10,7 @@ namespace vantrel::py {
 
 namespace {
 
-constexpr const char* input_names[] = {"input"};
 constexpr Params partition_new_params{"partition", "__new__", input_names, 1};
-
-Partition partition_from_args(PyObject* const* args) {
-    return parse_block<corvane::Partition>(arg_text(args[0], "input"));
-}
 
 std::string partition_text(const Partition& p) { return "name=" + p.name + ", rd=" + std::to_string(p.rd); }
 
@@ -51,8 +46,8 @@ Partition from_parsed(const corvane::Partition& p) {
 
 PyTypeObject* Class<Partition>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,
-                      &constructor<Partition, partition_new_params, partition_from_args>, partition_getset,
-                      partition_method_table(), partition_slots});
+                      &constructor<Partition, partition_new_params, block_from_input<corvane::Partition>>,
+                      partition_getset, partition_method_table(), partition_slots});
 }
 
 }  // namespace vantrel::py

@@ -20,7 +20,6 @@ PoolMember default_pool_member() {
 }
 
 constexpr const char* name_names[] = {"name"};
-constexpr const char* input_names[] = {"input"};
 constexpr const char* default_partition_names[] = {"default_partition"};
 
 // ---- MemberFqdn ----------------------------------------------------------------
@@ -118,8 +117,6 @@ const PyType_Slot member_slots[] = {
 constexpr Params pool_new_params{"Pool", "__new__", input_names, 1};
 constexpr Params get_full_path_params{"Pool", "get_full_path", default_partition_names, 0};
 constexpr Params get_partition_params{"Pool", "get_partition", default_partition_names, 0};
-
-Pool pool_from_args(PyObject* const* args) { return parse_block<corvane::Pool>(arg_text(args[0], "input")); }
 
 // Where the stored name has no partition part, the pool's own partition
 // field (when not blank) comes before the caller's default: a pool read from
@@ -226,8 +223,8 @@ PyTypeObject* Class<PoolMember>::create() noexcept {
 
 PyTypeObject* Class<Pool>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Pool>), &dealloc<Pool>,
-                      &constructor<Pool, pool_new_params, pool_from_args>, pool_getset, pool_method_table(),
-                      pool_slots});
+                      &constructor<Pool, pool_new_params, block_from_input<corvane::Pool>>, pool_getset,
+                      pool_method_table(), pool_slots});
 }
 
 }  // namespace vantrel::py

@@ -111,12 +111,7 @@ const PyType_Slot snat_slots[] = {
 
 // ---- Virtual -------------------------------------------------------------------
 
-constexpr const char* input_names[] = {"input"};
 constexpr Params virtual_new_params{"Virtual", "__new__", input_names, 1};
-
-Virtual virtual_from_args(PyObject* const* args) {
-    return parse_block<corvane::Virtual>(arg_text(args[0], "input"));
-}
 
 // `name`, `destination` and `pool` are assigned as text, stored trimmed; a
 // new name also sets `partition` to the name's partition part, or "".
@@ -241,7 +236,7 @@ PyTypeObject* Class<Snat>::create() noexcept {
 
 PyTypeObject* Class<Virtual>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Virtual>), &dealloc<Virtual>,
-                      &constructor<Virtual, virtual_new_params, virtual_from_args>, virtual_getset,
+                      &constructor<Virtual, virtual_new_params, block_from_input<corvane::Virtual>>, virtual_getset,
                       virtual_method_table(), virtual_slots});
 }
 
