@@ -226,12 +226,14 @@ class Format:
 
     def __init__(self, name):
         self.name = name
+        # Built once: a leak check must not count method names made per call.
+        self._to, self._from = sys.intern("to_" + name), sys.intern("from_" + name)
 
     def write(self, obj):
-        return getattr(obj, "to_" + self.name)()
+        return getattr(obj, self._to)()
 
     def read(self, cls, text):
-        return getattr(cls, "from_" + self.name)(text)
+        return getattr(cls, self._from)(text)
 
     def __repr__(self):
         return self.name
