@@ -22,6 +22,7 @@
 #include "formats/read_messages.hpp"
 #include "formats/record_reader.hpp"
 #include "formats/schema.hpp"
+#include "formats/utf8.hpp"
 
 namespace vantrel::formats {
 namespace {
@@ -117,24 +118,6 @@ inline const char* find_string_stop(const char* p, const char* end) noexcept {
     }
     while (p != end && !string_stops.stop[static_cast<unsigned char>(*p)]) ++p;
     return p;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A floating-point number as the JSON reader describes it: the shortest
@@ -894,15 +877,8 @@ ReadResult<R> read_json_document(std::string_view text) {
     return result;
 }
 
-template ReadResult<Profile> read_json_document<Profile>(std::string_view);
-template ReadResult<Snat> read_json_document<Snat>(std::string_view);
-template ReadResult<Virtual> read_json_document<Virtual>(std::string_view);
-template ReadResult<MemberFqdn> read_json_document<MemberFqdn>(std::string_view);
-template ReadResult<PoolMember> read_json_document<PoolMember>(std::string_view);
-template ReadResult<Pool> read_json_document<Pool>(std::string_view);
-template ReadResult<Partition> read_json_document<Partition>(std::string_view);
-template ReadResult<DataGroup> read_json_document<DataGroup>(std::string_view);
-template ReadResult<SnatPool> read_json_document<SnatPool>(std::string_view);
-template ReadResult<LTM> read_json_document<LTM>(std::string_view);
+#define VANTREL_INSTANTIATE(R) template ReadResult<R> read_json_document(std::string_view);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats
