@@ -2,23 +2,16 @@
 exact outputs, the write rules across formats, YAML quoting, TOML layout,
 CSV refusals, and read-back with independent readers."""
 import csv
-import gc
 import io
 import json
-import pathlib
-import sys
 import tomllib
-import tracemalloc
 
 import pytest
 import yaml
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
 
-from conftest import LTM_TEXT, SANITIZED, VIRTUAL_TEXT
-
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-EXAMPLE = ROOT / "examples" / "datacenter.conf"
+from conftest import EXAMPLE, LTM_TEXT, SANITIZED, VIRTUAL_TEXT, all_records, assert_flat
 
 # The shared configuration, with a pool whose member resolves through an FQDN.
 CONFIG_TEXT = LTM_TEXT + """ltm pool /Common/fqdn_pool {
@@ -600,27 +593,6 @@ def as_text(value):
     return str(value)
 
 
-def all_records(ltm):
-    """(id, object) for the LTM and every record in it, nested ones included."""
-    yield "LTM", ltm
-    for i, p in enumerate(ltm.partitions):
-        yield f"partition {i}", p
-    for i, v in enumerate(ltm.virtual_servers):
-        yield f"virtual {i}", v
-        yield f"virtual {i} snat", v.snat
-        for j, p in enumerate(v.profiles):
-            yield f"virtual {i} profile {j}", p
-    for i, p in enumerate(ltm.pools):
-        yield f"pool {i}", p
-        for j, m in enumerate(p.members):
-            yield f"pool {i} member {j}", m
-            yield f"pool {i} member {j} fqdn", m.fqdn
-    for i, s in enumerate(ltm.snat_pools):
-        yield f"snat pool {i}", s
-    for i, d in enumerate(ltm.data_groups):
-        yield f"data group {i}", d
-
-
 def check_reads_back(obj):
     expected = plain(obj.to_dict())
     assert json.loads(obj.to_json()) == expected
@@ -691,19 +663,4 @@ def test_writer_methods_leak_nothing(method):
             except ValueError:  # the refusals of try_to_csv take the error path
                 pass
 
-    repeat = 200 if SANITIZED else 2_000
-    for _ in range(50):
-        run()
-    gc.collect()
-    refs = [sys.getrefcount(o) for o in objs]
-    tracemalloc.start()
-    try:
-        before = tracemalloc.get_traced_memory()[0]
-        for _ in range(repeat):
-            run()
-        gc.collect()
-        grown = tracemalloc.get_traced_memory()[0] - before
-    finally:
-        tracemalloc.stop()
-    assert [sys.getrefcount(o) for o in objs] == refs
-    assert grown < 16 * 1024, f"{grown} bytes kept after {repeat * len(calls)} calls"
+    assert_flat(run, objs, repeat=200 if SANITIZED else 2_000)

@@ -54,7 +54,7 @@ struct ReadResult {
 };
 
 template <class R>
-ReadResult<R> read_json(std::string_view text);
+ReadResult<R> read_json_document(std::string_view text);
 template <class R>
 ReadResult<R> read_yaml(std::string_view text);
 template <class R>

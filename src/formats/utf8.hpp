@@ -1,5 +1,5 @@
-// UTF-8 at the byte level, for the TOML reader and its tools: the length of
-// a well-formed character, and the encoding of one.
+// UTF-8 at the byte level, for the readers, their messages and tools: the
+// length of a well-formed character, and the encoding of one.
 #pragma once
 
 #include <cstddef>
