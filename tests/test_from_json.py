@@ -1,23 +1,10 @@
 """from_json of the ten record classes: messages with their positions, the
-accepted shapes, the reader defaults, round trips and leaks."""
-import ctypes
-import ctypes.util
-import gc
-import pathlib
-import sys
-import tracemalloc
-
+accepted shapes, the reader defaults and leaks (round trips: test_readers)."""
 import pytest
 
-import vantrel
-from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
-
-_sample = Virtual(VIRTUAL_TEXT)
-Profile = type(_sample.profiles[0])
-DataGroup = type(LTM(LTM_TEXT).data_groups[0])
-CLASSES = [LTM, partition, Pool, PoolMember, MemberFqdn, SnatPool, DataGroup, Virtual, Profile, Snat]
+from conftest import RECORD_CLASSES, SANITIZED, DataGroup, Profile, assert_flat
 
 VS4 = '"name":"n","destination":"d","ip-protocol":"tcp","mask":"m"'
 
@@ -133,7 +120,7 @@ def test_argument_errors():
     assert Pool.from_json(json='{"name":"p"}').name.val() == "p"
 
 
-@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("cls", RECORD_CLASSES, ids=lambda c: c.__name__)
 def test_every_class_refuses_a_number(cls):
     with pytest.raises(RuntimeError) as e:
         cls.from_json("5")
@@ -158,6 +145,7 @@ def test_shapes_keyed_and_positional():
     assert (pool.members[0].ratio, pool.members[1].ratio, pool.members[1].priority_group) == (2, 1, 3)
     assert pool.members[1].destination == "10.0.0.1:80"
     assert (pool.lb_mode, pool.monitor, pool.min_active_members) == ("round-robin", "", 1)
+    assert Pool.from_json('{"name":" p "}').name.val() == " p "
 
     p = partition.from_json('["Tenant", 5, "d"]')
     assert (p.name, p.rd, p.description) == ("Tenant", 5, "d")
@@ -208,126 +196,9 @@ def test_virtual_shapes():
     assert (v.mask, v.last_modified_time, v.persist) == ("m", "t", None)
 
 
-# ---- round trips --------------------------------------------------------------
-
-needs_writer = pytest.mark.skipif(not hasattr(Pool, "to_json"), reason="the JSON writer is not built in")
-
-
-def readable_attributes(obj):
-    for name, descr in vars(type(obj)).items():
-        if type(descr).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition"):
-            yield name
-
-
-def state(value):
-    """Every readable attribute, recursively, as plain values."""
-    if isinstance(value, LtmPath):
-        return ("path", value.val())
-    if value is None or isinstance(value, (str, int, bool)):
-        return value
-    if isinstance(value, (list, tuple)):
-        return [state(v) for v in value]
-    if isinstance(value, dict):
-        return {k: state(v) for k, v in value.items()}
-    return {name: state(getattr(value, name)) for name in readable_attributes(value)}
-
-
-def same_after_round_trip(obj):
-    text = obj.to_json()
-    back = type(obj).from_json(text)
-    assert state(back) == state(obj)
-    assert back.to_json() == text  # also what Python cannot read (a pool's partition)
-
-
-def records_of(ltm):
-    yield ltm
-    yield from ltm.partitions
-    for v in ltm.virtual_servers:
-        yield v
-        yield v.snat
-        yield from v.profiles
-    for p in ltm.pools:
-        yield p
-        for m in p.members:
-            yield m
-            yield m.fqdn
-    yield from ltm.snat_pools
-    yield from ltm.data_groups
-
-
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-
-
-def configuration(source):
-    if source == "conftest":
-        return LTM_TEXT
-    if source == "example":
-        return (ROOT / "examples" / "datacenter.conf").read_text()
-    return generated_config()
-
-
-def generated_config():
-    bench = ROOT / "bench"
-    sys.path.insert(0, str(bench))
-    try:
-        import gen_config
-    finally:
-        sys.path.remove(str(bench))
-    return gen_config.generate(150_000, 7)
-
-
-@needs_writer
-@pytest.mark.parametrize("source", ["example", "conftest", "generated"])
-def test_round_trip_every_record_of_a_configuration(source):
-    ltm = LTM(configuration(source))
-    kinds = set()
-    for record in records_of(ltm):
-        same_after_round_trip(record)
-        kinds.add(type(record).__name__)
-    assert kinds >= {"LTM", "partition", "Virtual", "Snat", "Profile", "Pool", "PoolMember", "MemberFqdn",
-                     "SnatPool", "DataGroup"}
-
-
-@needs_writer
-def test_round_trip_edge_values():
-    m = PoolMember("m")
-    for ratio in (0, 1, 65535):
-        m.ratio = ratio
-        same_after_round_trip(m)
-    m.fqdn = MemberFqdn.from_json('{"autopopulate":"enabled","name":""}')
-    same_after_round_trip(m)
-
-    v = Virtual.new_default()
-    v.creation_time = ""
-    v.description = ' "quoted" \\ \t\n\u2028 \U0001f600 '
-    v.policies = [("p", []), ("q", ["a", "b"])]
-    same_after_round_trip(v)
-
-    same_after_round_trip(LTM.new_default())
-    same_after_round_trip(Profile.from_json('{"name":"a","context":""}'))
-    dg = DataGroup("dg", "string")
-    dg.records = {"k\u00e9y": "v", "": ""}
-    same_after_round_trip(dg)
-
-
 # ---- leaks ----------------------------------------------------------------------
 
 REPEAT = 1_000 if SANITIZED else 10_000
-_libc = ctypes.CDLL(ctypes.util.find_library("c"))
-
-
-class _MallInfo2(ctypes.Structure):
-    _fields_ = [(n, ctypes.c_size_t) for n in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
-                                                "fsmblks", "uordblks", "fordblks", "keepcost")]
-
-
-def c_heap_in_use():
-    """Bytes in use on the C heap, where the records live (None where it cannot be told)."""
-    if SANITIZED or not hasattr(_libc, "mallinfo2"):
-        return None
-    _libc.mallinfo2.restype = _MallInfo2
-    info = _libc.mallinfo2()
-    return info.uordblks + info.hblkhd
 
 LEAK_CASES = [
     ("valid pool", Pool, '{"name":"p","members":[{"name":"a","fqdn":{"autopopulate":"enabled","name":"x"}}]}'),
@@ -348,20 +219,4 @@ def test_no_leak(cls, text):
         except (RuntimeError, TypeError):
             pass
 
-    for _ in range(100):
-        op()
-    gc.collect()
-    refs = sys.getrefcount(text)
-    blocks = sys.getallocatedblocks()
-    heap = c_heap_in_use()
-    tracemalloc.start()
-    for _ in range(REPEAT):
-        op()
-    traced, _ = tracemalloc.get_traced_memory()
-    tracemalloc.stop()
-    gc.collect()
-    assert sys.getrefcount(text) == refs
-    assert traced < 16 * 1024
-    assert sys.getallocatedblocks() - blocks < 100
-    if heap is not None:
-        assert c_heap_in_use() - heap < 64 * 1024
+    assert_flat(op, [text], repeat=REPEAT)

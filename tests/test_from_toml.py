@@ -1,20 +1,11 @@
 """from_toml of every record class: the rendered error texts, the shapes and
 defaults that matter, round trips through to_toml, and hostile documents."""
-import pathlib
-
 import pytest
 
-import vantrel
-from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
-
-Profile = type(Virtual(VIRTUAL_TEXT).profiles[0])
-DataGroup = type(LTM(LTM_TEXT).data_groups[0])
-Persistence = type(Virtual(VIRTUAL_TEXT).persist)
-
-CLASSES = [Profile, Snat, Virtual, MemberFqdn, PoolMember, Pool, partition, DataGroup, SnatPool, LTM]
-EXAMPLE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "datacenter.conf"
+from conftest import (LTM_TEXT, POOL_TEXT, RECORD_CLASSES, SANITIZED, VIRTUAL_TEXT, DataGroup, Profile, assert_flat,
+                      state)
 
 VS_REQUIRED = "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n"
 LTM_LISTS = "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
@@ -32,20 +23,6 @@ def error_of(cls, text):
     with pytest.raises(RuntimeError) as info:
         cls.from_toml(text)
     return str(info.value)
-
-
-def state(obj):
-    """Everything readable from an object, nested values included, as plain data."""
-    if isinstance(obj, LtmPath):
-        return str(obj)
-    if isinstance(obj, (list, tuple)):
-        return type(obj)(state(x) for x in obj)
-    if isinstance(obj, dict):
-        return {k: state(v) for k, v in obj.items()}
-    if type(obj) in CLASSES or type(obj) is Persistence:
-        return {name: state(getattr(obj, name)) for name, d in vars(type(obj)).items()
-                if type(d).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition")}
-    return obj
 
 
 # ---- rendered errors -----------------------------------------------------------------
@@ -88,7 +65,7 @@ def test_error_display(cls, text, expected):
     assert error_of(cls, text) == expected
 
 
-@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("cls", RECORD_CLASSES, ids=lambda c: c.__name__)
 def test_bare_word_fails_to_parse_for_every_class(cls):
     assert error_of(cls, "name = abc") == shown("name = abc", 8, 1, "invalid string\nexpected `\"`, `'`")
 
@@ -139,7 +116,6 @@ def test_member_defaults_are_what_the_writers_leave_out():
     m = PoolMember.from_toml("name = ' /Common/m:80 '")
     assert str(m.name) == " /Common/m:80 "
     assert (m.ratio, m.monitor, m.priority_group) == (1, "default", 0)
-    assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
     assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
     fq = PoolMember.from_toml("name = 'm'\nfqdn = 2024-01-01").fqdn
     assert (fq.autopopulate, fq.name) == ("", "")
@@ -206,31 +182,6 @@ def test_round_trip_of_every_record_type(name):
     assert back.to_dict() == obj.to_dict()
 
 
-def example_records():
-    ltm = LTM(EXAMPLE.read_text())
-    yield ltm
-    for group in (ltm.partitions, ltm.virtual_servers, ltm.pools, ltm.snat_pools, ltm.data_groups):
-        yield from group
-    for v in ltm.virtual_servers:
-        yield v.snat
-        yield from v.profiles
-    for p in ltm.pools:
-        for m in p.members:
-            yield m
-            yield m.fqdn
-
-
-@pytest.mark.skipif(not EXAMPLE.exists(), reason="no example configuration")
-def test_every_record_of_the_example_configuration_reads_back():
-    count = 0
-    for obj in example_records():
-        back = type(obj).from_toml(obj.to_toml())
-        assert state(back) == state(obj), obj.to_toml()
-        assert back.to_dict() == obj.to_dict()
-        count += 1
-    assert count > 10
-
-
 # ---- hostile documents -------------------------------------------------------------------------
 
 @pytest.mark.parametrize("text, message", [
@@ -240,18 +191,13 @@ def test_every_record_of_the_example_configuration_reads_back():
     pytest.param("[" + ".".join(["k"] * 10_000) + "]", "invalid key\nrecursion limit exceeded", id="header-10000"),
     pytest.param("a = " + "9" * 100_000, "invalid integer\nnumber too large to fit in target type", id="huge-integer"),
     pytest.param("a = -" + "9" * 100_000, "invalid integer\nnumber too small to fit in target type", id="tiny-integer"),
+    pytest.param("a = 1e999999999", "invalid floating-point number\nvalue is out of range", id="huge-exponent"),
+    pytest.param("a = -" + "9" * 100_000 + ".5", "invalid floating-point number\nvalue is out of range",
+                 id="huge-float"),
 ])
 def test_hostile_documents_fail_to_parse(text, message):
     for cls in (Pool, LTM):
         assert error_of(cls, text).endswith("\n" + message + "\n")
-
-
-def test_huge_floats_are_refused_by_the_record():
-    assert error_of(PoolMember, "name = 'm'\nratio = 1e999999999").splitlines()[-1] == \
-        "invalid type: floating point `inf.0`, expected u16"
-    digits = "9" * 100_000
-    assert error_of(PoolMember, f"name = 'm'\nratio = {digits}.5").splitlines()[-1] == \
-        "invalid type: floating point `inf.0`, expected u16"
 
 
 def test_truncated_documents_never_crash():
@@ -266,53 +212,16 @@ def test_truncated_documents_never_crash():
 
 # ---- leaks ---------------------------------------------------------------------------------------
 
-def c_heap_in_use():
-    """Bytes in use on the C heap (where the records live), or None."""
-    import ctypes
-    import ctypes.util
-
-    libc = ctypes.CDLL(ctypes.util.find_library("c"))
-    if SANITIZED or not hasattr(libc, "mallinfo2"):
-        return None
-
-    class MallInfo2(ctypes.Structure):
-        _fields_ = [(n, ctypes.c_size_t) for n in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
-                                                    "fsmblks", "uordblks", "fordblks", "keepcost")]
-
-    libc.mallinfo2.restype = MallInfo2
-    info = libc.mallinfo2()
-    return info.uordblks + info.hblkhd
-
-
 def test_from_toml_does_not_leak():
-    import gc
-    import sys
-    import tracemalloc
-
     good = samples()["LTM"].to_toml()
     bad = good + "\n[[pools]]\nname = 1\n"
     calls = [lambda: LTM.from_toml(good), lambda: LTM.from_toml(bad), lambda: Pool.from_toml("x = ")]
-    repeat = 200 if SANITIZED else 2_000
 
-    def run():
-        for _ in range(repeat):
-            for call in calls:
-                try:
-                    call()
-                except RuntimeError:
-                    pass
-        gc.collect()
+    def op():
+        for call in calls:
+            try:
+                call()
+            except RuntimeError:
+                pass
 
-    run()  # warm-up
-    refs = [sys.getrefcount(good), sys.getrefcount(bad)]
-    heap = c_heap_in_use()
-    run()
-    if heap is not None:
-        assert c_heap_in_use() - heap < 64 * 1024
-    tracemalloc.start()
-    before = tracemalloc.get_traced_memory()[0]
-    run()
-    after = tracemalloc.get_traced_memory()[0]
-    tracemalloc.stop()
-    assert after - before < 16 * 1024
-    assert [sys.getrefcount(good), sys.getrefcount(bad)] == refs
+    assert_flat(op, [good, bad], repeat=200 if SANITIZED else 2_000)

@@ -1,25 +1,13 @@
 """from_yaml of every record class: the error texts with their paths and
 positions, the defaults, aliases, round trips through to_yaml, hostile texts
 and leaks."""
-import gc
-import pathlib
-import sys
 import time
-import tracemalloc
 
 import pytest
 
-from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
-from test_leaks import c_heap_in_use
-
-Profile = type(Virtual(VIRTUAL_TEXT).profiles[0])
-DataGroup = type(LTM(LTM_TEXT).data_groups[0])
-Persistence = type(Virtual(VIRTUAL_TEXT).persist)
-
-CLASSES = [Profile, Snat, Virtual, MemberFqdn, PoolMember, Pool, partition, DataGroup, SnatPool, LTM]
-EXAMPLE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "datacenter.conf"
+from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT, DataGroup, Profile, assert_flat, state
 
 VS = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
 LISTS = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
@@ -67,20 +55,6 @@ def error_of(cls, text):
     return str(info.value)
 
 
-def state(obj):
-    """Everything readable from an object, nested values included, as plain data."""
-    if isinstance(obj, LtmPath):
-        return str(obj)
-    if isinstance(obj, (list, tuple)):
-        return type(obj)(state(x) for x in obj)
-    if isinstance(obj, dict):
-        return {k: state(v) for k, v in obj.items()}
-    if type(obj) in CLASSES or type(obj) is Persistence:
-        return {name: state(getattr(obj, name)) for name, d in vars(type(obj)).items()
-                if type(d).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition")}
-    return obj
-
-
 # ---- messages ---------------------------------------------------------------------------------
 
 ERRORS = [
@@ -119,6 +93,8 @@ ERRORS = [
     (Pool, "name: a\0b", "control characters are not allowed at position 7", "nul"),
     (Pool, "\x7fname: a", "control characters are not allowed", "control-first"),
     (Pool, "name: a\ud800", "invalid Unicode character at position 7", "lone-surrogate"),
+    (Pool, "\ufeffname: [a]", "name: invalid type: sequence, expected a string at line 1 column 7", "byte-order-mark"),
+    (Pool, "\ufeffname: a\0", "control characters are not allowed at position 10", "byte-order-mark-counts-bytes"),
     # record logic
     (Pool, "name: a\nname: [x]\n", "duplicate field `name`", "duplicate-second-value-unread"),
     (Pool, "name: p\nmembers:\n  - name: m\n    name: n\n", "members[0]: duplicate field `name` at line 3 column 5",
@@ -293,6 +269,12 @@ def test_data_group_records_keep_the_last_value():
     assert g.records == {"a": "3", "b": "x"}
 
 
+def test_a_leading_byte_order_mark_is_dropped():
+    for text in ("\ufeffname: a\ndescription: b\n", "\ufeff---\nname: a\ndescription: b\n"):
+        p = partition.from_yaml(text)
+        assert (p.name, p.description) == ("a", "b"), text
+
+
 def test_keys_match_on_their_decoded_text():
     for text in ('"n\\x61me": a', "'name': a", "!!str name: a", "x: &k name\n*k : a"):
         assert partition.from_yaml(text).name == "a", text
@@ -340,31 +322,6 @@ def test_round_trip_of_every_record_type(name):
     back = type(obj).from_yaml(obj.to_yaml())
     assert state(back) == state(obj)
     assert back.to_yaml() == obj.to_yaml()
-
-
-def example_records():
-    ltm = LTM(EXAMPLE.read_text())
-    yield ltm
-    for group in (ltm.partitions, ltm.virtual_servers, ltm.pools, ltm.snat_pools, ltm.data_groups):
-        yield from group
-    for v in ltm.virtual_servers:
-        yield v.snat
-        yield from v.profiles
-    for p in ltm.pools:
-        for m in p.members:
-            yield m
-            yield m.fqdn
-
-
-@pytest.mark.skipif(not EXAMPLE.exists(), reason="no example configuration")
-def test_every_record_of_the_example_configuration_reads_back():
-    count = 0
-    for obj in example_records():
-        text = obj.to_yaml()
-        back = type(obj).from_yaml(text)
-        assert state(back) == state(obj), text
-        count += 1
-    assert count > 10
 
 
 # ---- hostile texts ---------------------------------------------------------------------------
@@ -439,27 +396,12 @@ def test_from_yaml_does_not_leak():
     calls = [lambda: LTM.from_yaml(good), lambda: LTM.from_yaml(bad), lambda: Pool.from_yaml("x: [*a"),
              lambda: Pool.from_yaml("name: a\ud800"), lambda: Virtual.from_yaml(VS + "persist: {name: c}\n"),
              lambda: Pool.from_yaml(1)]
-    repeat = 100 if SANITIZED else 1_000
 
-    def run():
-        for _ in range(repeat):
-            for call in calls:
-                try:
-                    call()
-                except (RuntimeError, TypeError):
-                    pass
-        gc.collect()
+    def op():
+        for call in calls:
+            try:
+                call()
+            except (RuntimeError, TypeError):
+                pass
 
-    run()  # warm-up
-    refs = [sys.getrefcount(good), sys.getrefcount(bad)]
-    heap = c_heap_in_use()
-    run()
-    if heap is not None:
-        assert c_heap_in_use() - heap < 64 * 1024
-    tracemalloc.start()
-    before = tracemalloc.get_traced_memory()[0]
-    run()
-    after = tracemalloc.get_traced_memory()[0]
-    tracemalloc.stop()
-    assert after - before < 16 * 1024
-    assert [sys.getrefcount(good), sys.getrefcount(bad)] == refs
+    assert_flat(op, [good, bad], repeat=100 if SANITIZED else 1_000)

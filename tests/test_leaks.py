@@ -1,38 +1,10 @@
 """Every constructor, getter, setter and method, repeated many times, leaves
 reference counts, traced Python memory and the C heap where they were."""
-import ctypes
-import ctypes.util
-import gc
-import sys
-import tracemalloc
-
 import pytest
 
-import vantrel
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT
-
-REPEAT = 2_000 if SANITIZED else 20_000
-# Allowances over all repetitions: far below one leaked byte per call.
-TRACED_LIMIT = 16 * 1024
-HEAP_LIMIT = 64 * 1024
-
-_libc = ctypes.CDLL(ctypes.util.find_library("c"))
-
-
-class _MallInfo2(ctypes.Structure):
-    _fields_ = [(n, ctypes.c_size_t) for n in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
-                                                "fsmblks", "uordblks", "fordblks", "keepcost")]
-
-
-def c_heap_in_use():
-    """Bytes in use on the C heap (where the records live), or None."""
-    if SANITIZED or not hasattr(_libc, "mallinfo2"):
-        return None
-    _libc.mallinfo2.restype = _MallInfo2
-    info = _libc.mallinfo2()
-    return info.uordblks + info.hblkhd
+from conftest import LTM_TEXT, POOL_TEXT, VIRTUAL_TEXT, assert_flat, readable_attributes
 
 
 def raising(call, exc):
@@ -45,12 +17,6 @@ def raising(call, exc):
             raise AssertionError("expected an exception")
 
     return op
-
-
-def readable_attributes(obj):
-    for name, descr in vars(type(obj)).items():
-        if type(descr).__name__ == "getset_descriptor" and not (isinstance(obj, Pool) and name == "partition"):
-            yield name
 
 
 def objects():
@@ -139,22 +105,4 @@ OPERATIONS = operations()
 
 @pytest.mark.parametrize("op,watched", [o[1:] for o in OPERATIONS], ids=[o[0] for o in OPERATIONS])
 def test_flat(op, watched):
-    for _ in range(100):
-        op()
-    gc.collect()
-    counts = [sys.getrefcount(w) for w in watched]
-    blocks = sys.getallocatedblocks()
-    heap = c_heap_in_use()
-
-    tracemalloc.start()
-    for _ in range(REPEAT):
-        op()
-    traced, _ = tracemalloc.get_traced_memory()
-    tracemalloc.stop()
-    gc.collect()
-
-    assert [sys.getrefcount(w) for w in watched] == counts
-    assert traced < TRACED_LIMIT
-    assert sys.getallocatedblocks() - blocks < 100
-    if heap is not None:
-        assert c_heap_in_use() - heap < HEAP_LIMIT
+    assert_flat(op, watched)

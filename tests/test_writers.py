@@ -2,85 +2,20 @@
 exact outputs, the write rules across formats, YAML quoting, TOML layout,
 CSV refusals, and read-back with independent readers."""
 import csv
-import gc
 import io
 import json
-import pathlib
-import sys
 import tomllib
-import tracemalloc
 
 import pytest
 import yaml
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
 
-from conftest import SANITIZED
+from conftest import EXAMPLE, LTM_TEXT, SANITIZED, VIRTUAL_TEXT, all_records, assert_flat
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-EXAMPLE = ROOT / "examples" / "datacenter.conf"
-
-# Parsed only where Python cannot build a record itself: the classes that are
-# reached through instances, and a persistence reference.
-REFS_TEXT = """ltm virtual /Common/refs {
-    persist {
-        /Common/cookie {
-            default yes
-        }
-    }
-    profiles {
-        /Common/tcp { }
-    }
-}
-"""
-
-GROUP_TEXT = """ltm data-group internal /Common/dg {
-    records {
-        a {
-            data 1
-        }
-    }
-    type string
-}
-"""
-
-# A small configuration with every kind of block.
-CONFIG_TEXT = """auth partition Tenant {
-    default-route-domain 5
-    description "tenant"
-}
-ltm virtual /Common/vs_web {
-    destination /Common/10.1.10.20:443
-    ip-protocol tcp
-    mask 255.255.255.255
-    persist {
-        /Common/cookie {
-            default yes
-        }
-    }
-    pool /Common/web_pool
-    profiles {
-        /Common/http { }
-        /Common/clientssl {
-            context clientside
-        }
-    }
-    rules {
-        /Common/redirect
-    }
-    source-address-translation {
-        type automap
-    }
-    vlans {
-        /Common/external
-    }
-    vlans-enabled
-}
-ltm pool /Common/web_pool {
+# The shared configuration, with a pool whose member resolves through an FQDN.
+CONFIG_TEXT = LTM_TEXT + """ltm pool /Common/fqdn_pool {
     members {
-        /Common/10.1.1.1:80 {
-            address 10.1.1.1
-        }
         /Common/node-b:443 {
             fqdn {
                 autopopulate enabled
@@ -89,15 +24,8 @@ ltm pool /Common/web_pool {
             ratio 3
         }
     }
-    monitor /Common/http
 }
-ltm snatpool /Common/sp {
-    members {
-        /Common/10.2.0.1
-        /Common/10.2.0.2
-    }
-}
-""" + GROUP_TEXT
+"""
 
 
 # ---- records ---------------------------------------------------------------------
@@ -109,17 +37,18 @@ def with_attrs(obj, **attrs):
     return obj
 
 
+# Profile, Persistence and DataGroup are reached only through instances.
 def Profile(name, context=None):  # noqa: N802 - stands for the class
-    return with_attrs(type(Virtual(REFS_TEXT).profiles[0])(), name=name, context=context)
+    return with_attrs(type(Virtual(VIRTUAL_TEXT).profiles[0])(), name=name, context=context)
 
 
 def persistence(name, default):
-    p = Virtual(REFS_TEXT).persist
+    p = Virtual(VIRTUAL_TEXT).persist
     return with_attrs(p, name=name, default=default)
 
 
 def DataGroup(name, type_, records=None, description=""):  # noqa: N802 - stands for the class
-    cls = type(LTM(GROUP_TEXT).data_groups[0])
+    cls = type(LTM(LTM_TEXT).data_groups[0])
     return with_attrs(cls(name, type_), records=records or {}, description=description)
 
 
@@ -621,8 +550,9 @@ def test_csv_refusals(make):
     assert type(e.value) is ValueError and e.value.__cause__ is None and e.value.__context__ is None
 
 
-def test_csv_virtual_persist_without_default():
+def test_virtual_persist_without_default():
     v = with_attrs(Virtual.new_default(), persist=persistence("/Common/src", None))
+    assert v.to_dict()["persist"] == {"name": "/Common/src"}
     header, row = list(csv.reader(io.StringIO(v.try_to_csv())))
     assert len(header) == len(row) and row[header.index("persist")] == "/Common/src"
 
@@ -661,27 +591,6 @@ def as_text(value):
     if isinstance(value, bool):
         return "true" if value else "false"
     return str(value)
-
-
-def all_records(ltm):
-    """(id, object) for the LTM and every record in it, nested ones included."""
-    yield "LTM", ltm
-    for i, p in enumerate(ltm.partitions):
-        yield f"partition {i}", p
-    for i, v in enumerate(ltm.virtual_servers):
-        yield f"virtual {i}", v
-        yield f"virtual {i} snat", v.snat
-        for j, p in enumerate(v.profiles):
-            yield f"virtual {i} profile {j}", p
-    for i, p in enumerate(ltm.pools):
-        yield f"pool {i}", p
-        for j, m in enumerate(p.members):
-            yield f"pool {i} member {j}", m
-            yield f"pool {i} member {j} fqdn", m.fqdn
-    for i, s in enumerate(ltm.snat_pools):
-        yield f"snat pool {i}", s
-    for i, d in enumerate(ltm.data_groups):
-        yield f"data group {i}", d
 
 
 def check_reads_back(obj):
@@ -754,19 +663,4 @@ def test_writer_methods_leak_nothing(method):
             except ValueError:  # the refusals of try_to_csv take the error path
                 pass
 
-    repeat = 200 if SANITIZED else 2_000
-    for _ in range(50):
-        run()
-    gc.collect()
-    refs = [sys.getrefcount(o) for o in objs]
-    tracemalloc.start()
-    try:
-        before = tracemalloc.get_traced_memory()[0]
-        for _ in range(repeat):
-            run()
-        gc.collect()
-        grown = tracemalloc.get_traced_memory()[0] - before
-    finally:
-        tracemalloc.stop()
-    assert [sys.getrefcount(o) for o in objs] == refs
-    assert grown < 16 * 1024, f"{grown} bytes kept after {repeat * len(calls)} calls"
+    assert_flat(run, objs, repeat=200 if SANITIZED else 2_000)

@@ -15,12 +15,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "formats/formats.hpp"
 #include "formats/read_messages.hpp"
 #include "formats/record_reader.hpp"
 #include "formats/schema.hpp"
+#include "formats/utf8.hpp"
 
 namespace vantrel::formats {
 namespace {
@@ -118,24 +120,6 @@ inline const char* find_string_stop(const char* p, const char* end) noexcept {
     return p;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A floating-point number as the JSON reader describes it: the shortest
 // digits that read back, in plain form for exponents up to 16 and down to
 // -4, else as d.ddde±k.
@@ -210,8 +194,8 @@ public:
 
     // The whole text: one record value, then only white space.
     template <RecordType R>
-    bool read_document(R& out) {
-        if (!read(out)) return false;
+    bool read_json_document(R& out) {
+        if (!read_json_record(out)) return false;
         skip_ws();
         if (p_ != end_) return fail(Syntax::TrailingCharacters, p_ + 1);
         return true;
@@ -574,9 +558,32 @@ private:
     }
 
 public:
-    // ---- value readers, chosen by the field's type --------------------------
+    // ---- value readers, one per kind ------------------------------------------
 
-    bool read(std::string& out) {
+    // The reader of a field's or element's kind, chosen by its type.
+    template <class T>
+    bool read_value(T& out) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            return read_json_text(out);
+        } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+            return read_json_u16(out);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return read_json_flag(out);
+        } else if constexpr (std::is_same_v<T, TextMap>) {
+            return read_json_text_map(out);
+        } else if constexpr (std::is_same_v<T, Policy>) {
+            return read_json_pair(out);
+        } else if constexpr (RecordType<T>) {
+            return read_json_record(out);
+        } else if constexpr (detail::is_optional<T>) {
+            return read_json_optional(out);
+        } else {
+            static_assert(detail::is_vector<T>, "no JSON reader for this kind");
+            return read_json_list(out);
+        }
+    }
+
+    bool read_json_text(std::string& out) {
         if (!at_value()) return false;
         if (*p_ != '"') return fail_type<std::string>();
         std::string_view s;
@@ -585,7 +592,7 @@ public:
         return true;
     }
 
-    bool read(std::uint16_t& out) {
+    bool read_json_u16(std::uint16_t& out) {
         if (!at_value()) return false;
         if (*p_ != '-' && !is_digit(*p_)) return fail_type<std::uint16_t>();
         Number n;
@@ -601,7 +608,7 @@ public:
         return fail_here(invalid_value(describe_number(n), expecting::u16));
     }
 
-    bool read(bool& out) {
+    bool read_json_flag(bool& out) {
         if (!at_value()) return false;
         if (*p_ == 't') {
             out = true;
@@ -616,18 +623,18 @@ public:
 
     // null is no value; anything else is read by the inner reader.
     template <class T>
-    bool read(std::optional<T>& out) {
+    bool read_json_optional(std::optional<T>& out) {
         skip_ws();
         if (p_ != end_ && *p_ == 'n') {
             out.reset();
             return parse_ident("ull");
         }
         out.emplace();
-        return read(*out);
+        return read_value(*out);
     }
 
     template <class T>
-    bool read(std::vector<T>& out) {
+    bool read_json_list(std::vector<T>& out) {
         if (!at_value()) return false;
         if (*p_ != '[') return fail_type<std::vector<T>>();
         if (!enter()) return false;
@@ -644,7 +651,7 @@ public:
         return finish(true, &JsonReader::close_array);
     }
 
-    bool read(TextMap& out) {
+    bool read_json_text_map(TextMap& out) {
         if (!at_value()) return false;
         if (*p_ != '{') return fail_type<TextMap>();
         if (!enter()) return false;
@@ -657,14 +664,14 @@ public:
             if (step == KeyStep::Failed) return false;
             std::string key(k);  // the value may reuse the scratch buffer
             std::string value;
-            if (!consume_colon() || !read(value)) return false;
+            if (!consume_colon() || !read_json_text(value)) return false;
             map.put(std::move(key), std::move(value));
         }
         return finish(true, &JsonReader::close_object);
     }
 
     // A policy: an array of its name and its lines, by place only.
-    bool read(Policy& out) {
+    bool read_json_pair(Policy& out) {
         if (!at_value()) return false;
         if (*p_ != '[') return fail_type<Policy>();
         if (!enter()) return false;
@@ -680,9 +687,10 @@ public:
         return finish(true, &JsonReader::close_array);
     }
 
-    // A record: an object in the keyed form, an array in the positional form.
+    // A record (every record type's reader): an object in the keyed form, an
+    // array in the positional form.
     template <RecordType R>
-    bool read(R& out) {
+    bool read_json_record(R& out) {
         if (!at_value()) return false;
         if (*p_ == '{') {
             if (!enter()) return false;
@@ -699,7 +707,7 @@ public:
 
     // Consumes any well-formed value without building it. Nesting is kept on
     // an explicit stack, so any depth is safe.
-    bool skip_value() {
+    bool skip_json_value() {
         skip_stack_.clear();
         for (;;) {
             // A value begins here.
@@ -797,9 +805,9 @@ private:
         }
         template <class T>
         bool read_value(T& out) {
-            return r_.consume_colon() && r_.read(out);
+            return r_.consume_colon() && r_.read_value(out);
         }
-        bool skip_value() { return r_.consume_colon() && r_.skip_value(); }
+        bool skip_value() { return r_.consume_colon() && r_.skip_json_value(); }
         void fail(std::string message) { r_.fail_unplaced(std::move(message)); }
 
     private:
@@ -830,7 +838,7 @@ private:
                 if (*r_.p_ == ']') return failed(Syntax::TrailingComma, r_.p_ + 1);
             }
             ++count_;
-            return r_.read(out) ? ElementStep::Value : ElementStep::Failed;
+            return r_.read_value(out) ? ElementStep::Value : ElementStep::Failed;
         }
         void fail(std::string message) { r_.fail_unplaced(std::move(message)); }
         std::size_t count() const { return count_; }
@@ -857,11 +865,11 @@ private:
 }  // namespace
 
 template <class R>
-ReadResult<R> read_json(std::string_view text) {
+ReadResult<R> read_json_document(std::string_view text) {
     JsonReader reader(text);
     ReadResult<R> result;
     R record;
-    if (reader.read_document(record)) {
+    if (reader.read_json_document(record)) {
         result.value.emplace(std::move(record));
     } else {
         result.error = reader.error_text();
@@ -869,15 +877,8 @@ ReadResult<R> read_json(std::string_view text) {
     return result;
 }
 
-template ReadResult<Profile> read_json<Profile>(std::string_view);
-template ReadResult<Snat> read_json<Snat>(std::string_view);
-template ReadResult<Virtual> read_json<Virtual>(std::string_view);
-template ReadResult<MemberFqdn> read_json<MemberFqdn>(std::string_view);
-template ReadResult<PoolMember> read_json<PoolMember>(std::string_view);
-template ReadResult<Pool> read_json<Pool>(std::string_view);
-template ReadResult<Partition> read_json<Partition>(std::string_view);
-template ReadResult<DataGroup> read_json<DataGroup>(std::string_view);
-template ReadResult<SnatPool> read_json<SnatPool>(std::string_view);
-template ReadResult<LTM> read_json<LTM>(std::string_view);
+#define VANTREL_INSTANTIATE(R) template ReadResult<R> read_json_document(std::string_view);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "formats/utf8.hpp"
+
 namespace vantrel::formats {
 
 namespace {
@@ -21,26 +23,14 @@ std::string with_expecting(std::string_view head, std::string_view found, std::s
 // Decodes one UTF-8 character at s[i]; malformed bytes read as U+FFFD, one
 // byte at a time, so any byte string is safe to describe.
 char32_t decode_at(std::string_view s, std::size_t& i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        ++i;
-        return n == 1 ? c : 0xFFFD;
-    }
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static constexpr char32_t min_of[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_of[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    const std::size_t n = utf8_len(s, i);
+    if (n == 0) {
         ++i;
         return 0xFFFD;
     }
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    char32_t cp = n == 1 ? b(0) : n == 2 ? (b(0) & 0x1F) : n == 3 ? (b(0) & 0x0F) : (b(0) & 0x07);
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (b(k) & 0x3F);
     i += n;
     return cp;
 }

@@ -60,8 +60,9 @@ inline constexpr std::string_view pair = "a tuple of size 2";
 inline constexpr std::string_view key = "field identifier";
 }  // namespace expecting
 
+// A type with a field table, read by the record rules.
 template <class T>
-concept RecordType = requires { schema::Schema<T>::fields; };
+concept RecordType = schema::Record<T>;
 
 namespace detail {
 template <class T>

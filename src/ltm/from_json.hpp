@@ -20,7 +20,7 @@ PyObject* from_json(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
         PyObject* bound[1] = {};
         bind_args(Params{Class<R>::name, "from_json", from_json_names, 1}, args, nargsf, kwnames, bound);
         std::string_view text = arg_text(bound[0], "json");
-        formats::ReadResult<R> read = formats::read_json<R>(text);
+        formats::ReadResult<R> read = formats::read_json_document<R>(text);
         if (!read.value) throw_message(std::move(read.error));
         return to_python<R>(std::move(*read.value)).release();
     });

@@ -15,14 +15,14 @@ namespace {
 
 template <class R>
 std::string error_of(std::string_view text) {
-    auto r = read_json<R>(text);
+    auto r = read_json_document<R>(text);
     if (r.value) return "(read)";
     return r.error;
 }
 
 template <class R>
 R read_ok(std::string_view text) {
-    auto r = read_json<R>(text);
+    auto r = read_json_document<R>(text);
     EXPECT_TRUE(r.value.has_value()) << text << "\n" << r.error;
     return r.value ? std::move(*r.value) : R{};
 }
@@ -376,9 +376,9 @@ TEST(JsonReader, TruncatedAtEveryOffset) {
         R"("policies":[["p",["a","b"]]],"vlans_enabled":true,"x":[1,-2.5e3,{"y":null}]}],)"
         R"("pools":[{"name":"p","members":[{"name":"m","ratio":3,"fqdn":{"autopopulate":"enabled","name":"f"}}]}],)"
         R"("snat_pools":[{"name":"s","members":["a"]}],"data_groups":[{"type":"string","records":{"k":"v"}}]})";
-    ASSERT_TRUE(read_json<LTM>(doc).value.has_value()) << read_json<LTM>(doc).error;
+    ASSERT_TRUE(read_json_document<LTM>(doc).value.has_value()) << read_json_document<LTM>(doc).error;
     for (std::size_t n = 0; n < doc.size(); ++n) {
-        auto r = read_json<LTM>(std::string_view(doc).substr(0, n));
+        auto r = read_json_document<LTM>(std::string_view(doc).substr(0, n));
         EXPECT_FALSE(r.value.has_value()) << n;
         EXPECT_FALSE(r.error.empty()) << n;
     }
@@ -411,7 +411,7 @@ TEST(JsonReader, TestSuiteValuesSkipped) {
         ss << in.rdbuf();
         const std::string value = ss.str();
         const std::string text = R"({"name":"a","unknown":)" + value + "}";
-        auto r = read_json<Partition>(text);
+        auto r = read_json_document<Partition>(text);
         SCOPED_TRACE(name);
         if (name[0] == 'y') {
             EXPECT_TRUE(r.value.has_value()) << r.error;

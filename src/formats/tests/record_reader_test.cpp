@@ -290,6 +290,10 @@ TEST(ReadMessages, StringDescriptions) {
         {"zero width space", "\xE2\x80\x8B", "string \"\\u{200b}\""},
         {"private use", "\xEE\x80\x80", "string \"\\u{e000}\""},
         {"malformed byte", "a\xFF", "string \"a\xEF\xBF\xBD\""},
+        {"overlong, byte by byte", "\xC0\x80", "string \"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"encoded surrogate", "\xED\xA0\x80", "string \"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"cut short", "\xE2\x82z", "string \"\xEF\xBF\xBD\xEF\xBF\xBDz\""},
+        {"replacement character kept", "\xEF\xBF\xBD", "string \"\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
