@@ -60,7 +60,7 @@ template <class R>
 fmt::ReadResult<R> read_as(Format f, std::string_view text) {
     switch (f) {
 #if VANTREL_FUZZ_JSON_READER
-        case Format::Json: return fmt::read_json<R>(text);
+        case Format::Json: return fmt::read_json_document<R>(text);
 #endif
 #if VANTREL_FUZZ_YAML_READER
         case Format::Yaml: return fmt::read_yaml<R>(text);
