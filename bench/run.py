@@ -25,7 +25,6 @@ import argparse
 import gc
 import json
 import os
-import pathlib
 import platform
 import subprocess
 import sys
@@ -33,6 +32,8 @@ import time
 import tomllib
 
 import vantrel
+
+import shared
 
 try:
     import yaml
@@ -45,7 +46,6 @@ try:
 except ImportError:
     tomli_w = None
 
-HERE = pathlib.Path(__file__).resolve().parent
 
 # Targets: the least ratio (baseline time over ours), or for memory and growth
 # the largest multiple.
@@ -63,16 +63,13 @@ GROWTH_TARGET = 1.5
 
 
 def config_text(size_mb, seed):
-    out = HERE / "out"
-    out.mkdir(exist_ok=True)
-    path = out / f"config-{size_mb:g}mb-seed{seed}.txt"
-    if not path.exists():
-        subprocess.run([sys.executable, str(HERE / "gen_config.py"), "--size-mb", str(size_mb), "--seed",
-                        str(seed), "-o", str(path)], check=True)
+    path = shared.configuration(size_mb, seed)
     return path, path.read_text(encoding="utf-8")
 
 
 def best_time(fn, repeats):
+    """As shared.best_time, with the garbage collector paused during each
+    call: the baselines build millions of objects, ours few."""
     best = float("inf")
     for _ in range(repeats):
         gc.collect()
