@@ -105,7 +105,7 @@ bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
 bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, "ltm data-group internal", {.space_required = true}, name)) return false;
+    if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm data-group internal", name)) return false;
 
     d = DataGroup{};
     d.name = LtmPath::make(name);

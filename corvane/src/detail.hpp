@@ -300,8 +300,22 @@ bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
 bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
-bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open);
-bool tag_padded(Ctx& c, Sv& s, Sv text);
+// ws keyword ws open ws, and ws text ws. Inline, so that the braces that
+// callers pass compare as single characters.
+inline bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, open)) return false;
+    s = skip_ws(t);
+    return true;
+}
+inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, text)) return false;
+    s = skip_ws(t);
+    return true;
+}
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
 // Returns false only for an outcome that is not an ordinary error, or when
 // `run` knows the enclosing piece will fail (ctx.err then holds that error).

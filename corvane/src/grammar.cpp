@@ -142,22 +142,6 @@ bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
     return true;
 }
 
-bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, keyword)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, open)) return false;
-    s = skip_ws(t);
-    return true;
-}
-
-bool tag_padded(Ctx& c, Sv& s, Sv text) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, text)) return false;
-    s = skip_ws(t);
-    return true;
-}
-
 bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kWs);

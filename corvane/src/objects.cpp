@@ -1,26 +1,8 @@
-// Pieces the object parsers share: block headers, key/value blocks read by
-// key, and the skip alternatives of an object body.
+// Pieces the object parsers share: key/value blocks read by key, word-list
+// properties and the skip alternatives of an object body.
 #include "objects.hpp"
 
 namespace corvane::detail {
-
-bool block_header(Ctx& c, Sv& s, Sv keyword, HeaderForm form, Sv& name) {
-    Sv t = skip_ws(s);
-    if (!(form.streaming ? tag_streaming(c, t, keyword) : tag(c, t, keyword))) return false;
-    if (form.space_required) {
-        if (!space1(c, t)) return false;
-    } else {
-        t = skip_ws(t);
-    }
-    std::size_t n = run_until(t, form.name_stops_at_open ? kWs | kOpen : kWs);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv word = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
-    name = word;
-    s = t;
-    return true;
-}
 
 bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2) {
     Sv t = skip_ws(s);

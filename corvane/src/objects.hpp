@@ -28,11 +28,44 @@ struct HeaderForm {
     bool streaming = false;           // the keyword and "{" ask for more input at the end of the text
 };
 
-// ws, the keyword phrase, white space as `form` says, the name (a run without
-// blank, tab, CR and LF; "IsNot" when empty), ws, "{". Nothing after the "{"
-// is consumed. With an empty keyword this is the header of an entry inside a
-// block (a profile, a persistence, a pool member).
-bool block_header(Ctx& c, Sv& s, Sv keyword, HeaderForm form, Sv& name);
+// NAME (a run without blank, tab, CR and LF, and without "{" where `form`
+// says so; "IsNot" when empty), ws, "{". The name is written on success.
+template <HeaderForm form>
+bool name_open(Ctx& c, Sv& s, Sv& name) {
+    std::size_t n = run_until(s, form.name_stops_at_open ? kWs | kOpen : kWs);
+    if (n == 0) return fail(c, s, ErrorKind::IsNot);
+    Sv t = skip_ws(s.substr(n));
+    if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
+    name = s.substr(0, n);
+    s = t;
+    return true;
+}
+
+// ws, the keyword phrase, white space as `form` says, then name_open. Nothing
+// after the "{" is consumed. Inline with the form as a template argument:
+// headers are on the hot path, and each compiles to straight code.
+template <HeaderForm form>
+inline bool block_header(Ctx& c, Sv& s, Sv keyword, Sv& name) {
+    Sv t = skip_ws(s);
+    if (!(form.streaming ? tag_streaming(c, t, keyword) : tag(c, t, keyword))) return false;
+    if constexpr (form.space_required) {
+        if (!space1(c, t)) return false;
+    } else {
+        t = skip_ws(t);
+    }
+    if (!name_open<form>(c, t, name)) return false;
+    s = t;
+    return true;
+}
+
+// The header of an entry inside a block (a profile, a persistence, a pool
+// member): ws, then name_open.
+inline bool entry_header(Ctx& c, Sv& s, Sv& name) {
+    Sv t = skip_ws(s);
+    if (!name_open<HeaderForm{}>(c, t, name)) return false;
+    s = t;
+    return true;
+}
 
 // ws, then key_value_block with `keyword`, of which two keys are read: the
 // last pair with `key1` sets `value1` and the last with `key2` sets `value2`

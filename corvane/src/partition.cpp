@@ -12,7 +12,7 @@ namespace detail {
 bool parse_partition(Ctx& c, Sv& s, Partition& p) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, "auth partition", {.space_required = true, .name_stops_at_open = true}, name)) {
+    if (!block_header<HeaderForm{.space_required = true, .name_stops_at_open = true}>(c, t, "auth partition", name)) {
         return false;
     }
 

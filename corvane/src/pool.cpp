@@ -54,7 +54,7 @@ bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
 bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, {}, {}, name)) return false;
+    if (!entry_header(c, t, name)) return false;
 
     m = PoolMember{};
     m.name = LtmPath::make(name);
@@ -93,7 +93,7 @@ bool pool_keyword(Ctx& c, Sv& t, Pool& p) {
 bool parse_pool(Ctx& c, Sv& s, Pool& p) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, "ltm pool", {}, name)) return false;
+    if (!block_header<HeaderForm{}>(c, t, "ltm pool", name)) return false;
 
     p = Pool{};
     p.name = LtmPath::make(name);

@@ -13,7 +13,7 @@ namespace detail {
 bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, "ltm snatpool", {.streaming = true}, name)) return false;
+    if (!block_header<HeaderForm{.streaming = true}>(c, t, "ltm snatpool", name)) return false;
 
     p = SnatPool{};
     p.name = LtmPath::make(name);

@@ -13,7 +13,7 @@ namespace {
 // ws NAME ws "{" (the entry's context lines) "}"
 bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
     Sv t = s;
-    if (!block_header(c, t, {}, {}, profile.name)) return false;
+    if (!entry_header(c, t, profile.name)) return false;
     // Zero or more "context" lines; the last one wins.
     auto context_line = [&](Sv& u) {
         Sv value;
@@ -38,7 +38,7 @@ bool persist_property(Ctx& c, Sv& s, std::optional<Persistence>& out) {
     Sv t = s;
     Persistence p;
     Sv value;
-    if (keyword_open(c, t, "persist", "{") && block_header(c, t, {}, {}, p.name) &&
+    if (keyword_open(c, t, "persist", "{") && entry_header(c, t, p.name) &&
         line_property(c, t, "default", value) && tag_padded(c, t, "}") && tag_padded(c, t, "}")) {
         p.default_ = value;
         out = p;
@@ -149,7 +149,7 @@ bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
 bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
     Sv t = s;
     Sv name;
-    if (!block_header(c, t, "ltm virtual", {.space_required = true}, name)) return false;
+    if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm virtual", name)) return false;
 
     v = Virtual{};
     v.name = LtmPath::make(name);
