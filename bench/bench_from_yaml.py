@@ -8,52 +8,26 @@ in the same run and prints both times and the ratio (target: at least 5x).
 
     python3 bench/bench_from_yaml.py [--size-mb 10] [--seed 1] [--repeats 3]
 """
-import argparse
-import pathlib
-import subprocess
 import sys
-import time
 
 import yaml
 
 import vantrel
+from shared import arguments, best_time, configuration
 
-HERE = pathlib.Path(__file__).resolve().parent
 TARGET = 5.0
 
 
-def config_text(size_mb, seed):
-    out = HERE / "out"
-    out.mkdir(exist_ok=True)
-    config = out / f"config-{size_mb:g}mb-seed{seed}.txt"
-    if not config.exists():
-        subprocess.run([sys.executable, str(HERE / "gen_config.py"), "--size-mb", str(size_mb),
-                        "--seed", str(seed), "-o", str(config)], check=True)
-    return config.read_text()
-
-
-def best_of(repeats, fn):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size-mb", type=float, default=10.0)
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--repeats", type=int, default=3)
-    args = parser.parse_args()
+    args = arguments(__doc__, repeats=3)
     if not hasattr(yaml, "CSafeLoader"):
         sys.exit("PyYAML was built without libyaml: yaml.CSafeLoader is missing")
 
-    text = vantrel.LTM(config_text(args.size_mb, args.seed)).to_yaml()
+    config = configuration(args.size_mb, args.seed)
+    text = vantrel.LTM(config.read_text(encoding="utf-8")).to_yaml()
     mb = len(text.encode()) / 1e6
-    ours = best_of(args.repeats, lambda: vantrel.LTM.from_yaml(text))
-    theirs = best_of(args.repeats, lambda: yaml.load(text, Loader=yaml.CSafeLoader))
+    ours = best_time(lambda: vantrel.LTM.from_yaml(text), args.repeats)
+    theirs = best_time(lambda: yaml.load(text, Loader=yaml.CSafeLoader), args.repeats)
     ratio = theirs / ours
     print(f"YAML text: {mb:.1f} MB")
     print(f"vantrel LTM.from_yaml:                 {ours:8.3f} s  {mb / ours:8.1f} MB/s")

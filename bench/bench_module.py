@@ -12,27 +12,12 @@ bench/out/), then prints, for the installed (or PYTHONPATH) vantrel module:
 
     python3 bench/bench_module.py [--size-mb 10] [--seed 1] [--repeats 10]
 """
-import argparse
-import gc
-import pathlib
-import subprocess
-import sys
 import time
 
 import vantrel
+from shared import arguments, best_time, configuration
 
-HERE = pathlib.Path(__file__).resolve().parent
 TARGET_MB_S = 200.0
-
-
-def best_time(fn, repeats):
-    best = float("inf")
-    for _ in range(repeats):
-        gc.collect()
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 CLASSES = {"LTM", "partition", "Virtual", "Profile", "Persistence", "Snat", "Pool", "PoolMember", "MemberFqdn",
@@ -91,21 +76,8 @@ def plain_reads(n):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size-mb", type=float, default=10.0)
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--repeats", type=int, default=10)
-    args = parser.parse_args()
-
-    generator = HERE / "gen_config.py"
-    if not generator.exists():
-        sys.exit(f"{generator} not found: the configuration generator comes with the parser benchmarks")
-    out = HERE / "out"
-    out.mkdir(exist_ok=True)
-    config = out / f"config-{args.size_mb:g}mb-seed{args.seed}.txt"
-    if not config.exists():
-        subprocess.run([sys.executable, str(generator), "--size-mb", str(args.size_mb), "--seed", str(args.seed),
-                        "-o", str(config)], check=True)
+    args = arguments(__doc__, repeats=10)
+    config = configuration(args.size_mb, args.seed)
     text = config.read_text(encoding="utf-8")
     mb = len(text.encode("utf-8")) / 1e6
 

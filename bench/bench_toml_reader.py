@@ -8,45 +8,21 @@ against the 10x target.
 
     python3 bench/bench_toml_reader.py [--size-mb 10] [--seed 1] [--repeats 5]
 """
-import argparse
-import pathlib
-import subprocess
-import sys
-import time
 import tomllib
 
 import vantrel
+from shared import arguments, best_time, configuration
 
-HERE = pathlib.Path(__file__).resolve().parent
 TARGET = 10.0
 
 
-def best_of(repeats, call):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size-mb", type=float, default=10.0)
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--repeats", type=int, default=5)
-    args = parser.parse_args()
+    args = arguments(__doc__, repeats=5)
+    config = configuration(args.size_mb, args.seed)
+    text = vantrel.LTM(config.read_text(encoding="utf-8")).to_toml()
 
-    out = HERE / "out"
-    out.mkdir(exist_ok=True)
-    config = out / f"config-{args.size_mb:g}mb-seed{args.seed}.txt"
-    if not config.exists():
-        subprocess.run([sys.executable, str(HERE / "gen_config.py"), "--size-mb", str(args.size_mb),
-                        "--seed", str(args.seed), "-o", str(config)], check=True)
-    text = vantrel.LTM(config.read_text()).to_toml()
-
-    ours = best_of(args.repeats, lambda: vantrel.LTM.from_toml(text))
-    base = best_of(args.repeats, lambda: tomllib.loads(text))
+    ours = best_time(lambda: vantrel.LTM.from_toml(text), args.repeats)
+    base = best_time(lambda: tomllib.loads(text), args.repeats)
     mb = len(text.encode()) / 1e6
     ratio = base / ours
     print(f"TOML text: {mb:.1f} MB (from a {args.size_mb:g} MB configuration)")

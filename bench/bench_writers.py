@@ -13,54 +13,20 @@ A ratio is baseline time / writer time: above 1 means the writer is faster.
 
     python3 bench/bench_writers.py [--size-mb 10] [--seed 1] [--repeats 5]
 """
-import argparse
-import gc
 import json
-import pathlib
-import subprocess
-import sys
-import time
 
 import tomli_w
 import yaml
 
 import vantrel
+from shared import arguments, best_time, configuration
 
-HERE = pathlib.Path(__file__).resolve().parent
 # The ratios the writers are meant to reach against their baselines.
 TARGETS = {"to_json": 3.0, "to_yaml": 10.0, "to_toml": 10.0}
 
 
-def best_time(fn, repeats):
-    best = float("inf")
-    for _ in range(repeats):
-        gc.collect()
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
-def configuration(size_mb, seed):
-    generator = HERE / "gen_config.py"
-    if not generator.exists():
-        sys.exit(f"{generator} not found: the configuration generator comes with the parser benchmarks")
-    out = HERE / "out"
-    out.mkdir(exist_ok=True)
-    config = out / f"config-{size_mb:g}mb-seed{seed}.txt"
-    if not config.exists():
-        subprocess.run([sys.executable, str(generator), "--size-mb", str(size_mb), "--seed", str(seed),
-                        "-o", str(config)], check=True)
-    return config
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size-mb", type=float, default=10.0)
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--repeats", type=int, default=5)
-    args = parser.parse_args()
-
+    args = arguments(__doc__, repeats=5)
     config = configuration(args.size_mb, args.seed)
     text = config.read_text(encoding="utf-8")
     ltm = vantrel.LTM(text)

@@ -1,5 +1,10 @@
 """Rules that every class follows: field kinds, argument binding, copies,
 attribute deletion and the internal-failure exception."""
+import json
+import os
+import subprocess
+import sys
+
 import pytest
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
@@ -267,3 +272,33 @@ def test_borrow_is_released_after_a_failing_method():
         p.get_partition(b"x")
     p.monitor = "after"
     assert p.get_partition() == "Common"
+
+
+# Each call raises a message error: a parse error, a reader error and the
+# path error.
+MESSAGE_ERRORS = """
+import json, vantrel
+texts = []
+for call in (lambda: vantrel.Pool(""), lambda: vantrel.Snat.from_json("x"), lambda: vantrel.LtmPath("p").full_path()):
+    try:
+        call()
+    except RuntimeError as e:
+        texts.append(str(e))
+print(json.dumps(texts))
+"""
+
+
+@pytest.mark.parametrize("switch,traced", [("1", True), ("0", False), ("", False)], ids=["on", "zero", "empty"])
+def test_message_errors_carry_the_stack_only_when_asked(switch, traced):
+    plain = []
+    for call in (lambda: Pool(""), lambda: Snat.from_json("x"), lambda: LtmPath("p").full_path()):
+        with pytest.raises(RuntimeError) as e:
+            call()
+        plain.append(str(e.value))
+    env = dict(os.environ, VANTREL_BACKTRACE=switch)
+    out = subprocess.run([sys.executable, "-c", MESSAGE_ERRORS], env=env, capture_output=True, text=True, check=True)
+    for text, message in zip(json.loads(out.stdout), plain, strict=True):
+        if traced:
+            assert text.startswith(message + "\n\nStack backtrace:\n  0: ")
+        else:
+            assert text == message

@@ -140,7 +140,6 @@ def test_member_defaults_are_what_the_writers_leave_out():
     assert str(m.name) == " /Common/m:80 "
     assert (m.ratio, m.monitor, m.priority_group) == (1, "default", 0)
     assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
-    assert (m.fqdn.autopopulate, m.fqdn.name) == ("disabled", "none")
     fq = PoolMember.from_toml("name = 'm'\nfqdn = 2024-01-01").fqdn
     assert (fq.autopopulate, fq.name) == ("", "")
 
@@ -240,18 +239,13 @@ def test_every_record_of_the_example_configuration_reads_back():
     pytest.param("[" + ".".join(["k"] * 10_000) + "]", "invalid key\nrecursion limit exceeded", id="header-10000"),
     pytest.param("a = " + "9" * 100_000, "invalid integer\nnumber too large to fit in target type", id="huge-integer"),
     pytest.param("a = -" + "9" * 100_000, "invalid integer\nnumber too small to fit in target type", id="tiny-integer"),
+    pytest.param("a = 1e999999999", "invalid floating-point number\nvalue is out of range", id="huge-exponent"),
+    pytest.param("a = -" + "9" * 100_000 + ".5", "invalid floating-point number\nvalue is out of range",
+                 id="huge-float"),
 ])
 def test_hostile_documents_fail_to_parse(text, message):
     for cls in (Pool, LTM):
         assert error_of(cls, text).endswith("\n" + message + "\n")
-
-
-def test_huge_floats_are_refused_by_the_record():
-    assert error_of(PoolMember, "name = 'm'\nratio = 1e999999999").splitlines()[-1] == \
-        "invalid type: floating point `inf.0`, expected u16"
-    digits = "9" * 100_000
-    assert error_of(PoolMember, f"name = 'm'\nratio = {digits}.5").splitlines()[-1] == \
-        "invalid type: floating point `inf.0`, expected u16"
 
 
 def test_truncated_documents_never_crash():

@@ -119,6 +119,8 @@ ERRORS = [
     (Pool, "name: a\0b", "control characters are not allowed at position 7", "nul"),
     (Pool, "\x7fname: a", "control characters are not allowed", "control-first"),
     (Pool, "name: a\ud800", "invalid Unicode character at position 7", "lone-surrogate"),
+    (Pool, "\ufeffname: [a]", "name: invalid type: sequence, expected a string at line 1 column 7", "byte-order-mark"),
+    (Pool, "\ufeffname: a\0", "control characters are not allowed at position 10", "byte-order-mark-counts-bytes"),
     # record logic
     (Pool, "name: a\nname: [x]\n", "duplicate field `name`", "duplicate-second-value-unread"),
     (Pool, "name: p\nmembers:\n  - name: m\n    name: n\n", "members[0]: duplicate field `name` at line 3 column 5",
@@ -291,6 +293,12 @@ def test_ltm_holds_exactly_the_lists_given():
 def test_data_group_records_keep_the_last_value():
     g = DataGroup.from_yaml("type: ip\nrecords:\n  a: 1\n  b: x\n  a: 3\n")
     assert g.records == {"a": "3", "b": "x"}
+
+
+def test_a_leading_byte_order_mark_is_dropped():
+    for text in ("\ufeffname: a\ndescription: b\n", "\ufeff---\nname: a\ndescription: b\n"):
+        p = partition.from_yaml(text)
+        assert (p.name, p.description) == ("a", "b"), text
 
 
 def test_keys_match_on_their_decoded_text():

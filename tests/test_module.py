@@ -88,6 +88,33 @@ def test_method_signatures(cls, method, signature):
     assert getattr(cls, method).__text_signature__ == signature
 
 
+RECORD_CLASSES = [
+    "LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "DataGroup", "Profile",
+]
+WITH_NEW_DEFAULT = {"LTM", "PoolMember", "Virtual", "Snat", "SnatPool", "Profile"}
+
+
+@pytest.mark.parametrize("name", RECORD_CLASSES)
+def test_conversion_methods_signatures_and_argument_names(name, virtual, ltm):
+    cls = getattr(vantrel, name, None) or unregistered(virtual, ltm)[name]
+    for method in ("to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"):
+        assert getattr(cls, method).__text_signature__ == "($self)", method
+        assert getattr(cls, method).__doc__ is None, method
+    for method, arg in (("from_json", "json"), ("from_yaml", "yaml"), ("from_toml", "toml")):
+        assert getattr(cls, method).__text_signature__ == f"({arg})", method
+        assert getattr(cls, method).__doc__ is None, method
+        with pytest.raises(TypeError) as e:
+            getattr(cls, method)()
+        assert str(e.value) == f"{name}.{method}() missing 1 required positional argument: '{arg}'"
+        with pytest.raises(TypeError) as e:
+            getattr(cls, method)(**{arg: 5})
+        assert str(e.value) == f"argument '{arg}': 'int' object cannot be converted to 'PyString'"
+    if name in WITH_NEW_DEFAULT:
+        assert cls.new_default.__text_signature__ == "()"
+    else:
+        assert not hasattr(cls, "new_default")
+
+
 def test_creating_an_unregistered_class_through_an_instance(virtual):
     profile_cls = type(virtual.profiles[0])
     fresh = profile_cls()

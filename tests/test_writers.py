@@ -15,72 +15,14 @@ import yaml
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
 
-from conftest import SANITIZED
+from conftest import LTM_TEXT, SANITIZED, VIRTUAL_TEXT
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLE = ROOT / "examples" / "datacenter.conf"
 
-# Parsed only where Python cannot build a record itself: the classes that are
-# reached through instances, and a persistence reference.
-REFS_TEXT = """ltm virtual /Common/refs {
-    persist {
-        /Common/cookie {
-            default yes
-        }
-    }
-    profiles {
-        /Common/tcp { }
-    }
-}
-"""
-
-GROUP_TEXT = """ltm data-group internal /Common/dg {
-    records {
-        a {
-            data 1
-        }
-    }
-    type string
-}
-"""
-
-# A small configuration with every kind of block.
-CONFIG_TEXT = """auth partition Tenant {
-    default-route-domain 5
-    description "tenant"
-}
-ltm virtual /Common/vs_web {
-    destination /Common/10.1.10.20:443
-    ip-protocol tcp
-    mask 255.255.255.255
-    persist {
-        /Common/cookie {
-            default yes
-        }
-    }
-    pool /Common/web_pool
-    profiles {
-        /Common/http { }
-        /Common/clientssl {
-            context clientside
-        }
-    }
-    rules {
-        /Common/redirect
-    }
-    source-address-translation {
-        type automap
-    }
-    vlans {
-        /Common/external
-    }
-    vlans-enabled
-}
-ltm pool /Common/web_pool {
+# The shared configuration, with a pool whose member resolves through an FQDN.
+CONFIG_TEXT = LTM_TEXT + """ltm pool /Common/fqdn_pool {
     members {
-        /Common/10.1.1.1:80 {
-            address 10.1.1.1
-        }
         /Common/node-b:443 {
             fqdn {
                 autopopulate enabled
@@ -89,15 +31,8 @@ ltm pool /Common/web_pool {
             ratio 3
         }
     }
-    monitor /Common/http
 }
-ltm snatpool /Common/sp {
-    members {
-        /Common/10.2.0.1
-        /Common/10.2.0.2
-    }
-}
-""" + GROUP_TEXT
+"""
 
 
 # ---- records ---------------------------------------------------------------------
@@ -109,17 +44,18 @@ def with_attrs(obj, **attrs):
     return obj
 
 
+# Profile, Persistence and DataGroup are reached only through instances.
 def Profile(name, context=None):  # noqa: N802 - stands for the class
-    return with_attrs(type(Virtual(REFS_TEXT).profiles[0])(), name=name, context=context)
+    return with_attrs(type(Virtual(VIRTUAL_TEXT).profiles[0])(), name=name, context=context)
 
 
 def persistence(name, default):
-    p = Virtual(REFS_TEXT).persist
+    p = Virtual(VIRTUAL_TEXT).persist
     return with_attrs(p, name=name, default=default)
 
 
 def DataGroup(name, type_, records=None, description=""):  # noqa: N802 - stands for the class
-    cls = type(LTM(GROUP_TEXT).data_groups[0])
+    cls = type(LTM(LTM_TEXT).data_groups[0])
     return with_attrs(cls(name, type_), records=records or {}, description=description)
 
 
@@ -621,8 +557,9 @@ def test_csv_refusals(make):
     assert type(e.value) is ValueError and e.value.__cause__ is None and e.value.__context__ is None
 
 
-def test_csv_virtual_persist_without_default():
+def test_virtual_persist_without_default():
     v = with_attrs(Virtual.new_default(), persist=persistence("/Common/src", None))
+    assert v.to_dict()["persist"] == {"name": "/Common/src"}
     header, row = list(csv.reader(io.StringIO(v.try_to_csv())))
     assert len(header) == len(row) and row[header.index("persist")] == "/Common/src"
 

@@ -3,7 +3,6 @@
 // keys is refused while the header is built; a value row that comes out
 // longer or shorter than the header (a "persist" with a default, which takes
 // two fields under one column) is refused at its end.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,15 +14,8 @@
 namespace vantrel::formats {
 namespace {
 
-// 1 for the bytes that make a field quoted.
-constexpr std::array<std::uint8_t, 256> kNeedsQuotes = [] {
-    std::array<std::uint8_t, 256> t{};
-    t[','] = 1;
-    t['"'] = 1;
-    t['\r'] = 1;
-    t['\n'] = 1;
-    return t;
-}();
+// The bytes that make a field quoted.
+constexpr kinds::ByteSet kNeedsQuotes = kinds::byte_set(",\"\r\n");
 
 class CsvWriter {
 public:
@@ -122,15 +114,8 @@ bool write_csv(const R& rec, std::string& out) {
     return CsvWriter(out).write(rec);
 }
 
-template bool write_csv(const Profile&, std::string&);
-template bool write_csv(const Snat&, std::string&);
-template bool write_csv(const Virtual&, std::string&);
-template bool write_csv(const MemberFqdn&, std::string&);
-template bool write_csv(const PoolMember&, std::string&);
-template bool write_csv(const Pool&, std::string&);
-template bool write_csv(const Partition&, std::string&);
-template bool write_csv(const DataGroup&, std::string&);
-template bool write_csv(const SnatPool&, std::string&);
-template bool write_csv(const LTM&, std::string&);
+#define VANTREL_INSTANTIATE(R) template bool write_csv(const R&, std::string&);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

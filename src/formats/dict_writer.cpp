@@ -121,15 +121,8 @@ PyObject* write_dict(const R& rec) {
     return DictWriter::record(rec);
 }
 
-template PyObject* write_dict(const Profile&);
-template PyObject* write_dict(const Snat&);
-template PyObject* write_dict(const Virtual&);
-template PyObject* write_dict(const MemberFqdn&);
-template PyObject* write_dict(const PoolMember&);
-template PyObject* write_dict(const Pool&);
-template PyObject* write_dict(const Partition&);
-template PyObject* write_dict(const DataGroup&);
-template PyObject* write_dict(const SnatPool&);
-template PyObject* write_dict(const LTM&);
+#define VANTREL_INSTANTIATE(R) template PyObject* write_dict(const R&);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

@@ -1,7 +1,6 @@
 // Entry points of the writers and readers, as the bindings call them. Each is
 // defined (and explicitly instantiated for every record type that has
-// conversion methods: Profile, Snat, Virtual, MemberFqdn, PoolMember, Pool,
-// Partition, DataGroup, SnatPool, LTM) in the format's own source file.
+// conversion methods) in the format's own source file.
 #pragma once
 
 #include <optional>
@@ -11,6 +10,20 @@
 #include "ltm/records.hpp"
 
 struct _object;  // PyObject
+
+// Calls X(R) for each record type that has conversion methods: every record
+// type but Persistence, which is written and read only inside a Virtual.
+#define VANTREL_FOR_EACH_CONVERTIBLE(X) \
+    X(Profile)                          \
+    X(Snat)                             \
+    X(Virtual)                          \
+    X(MemberFqdn)                       \
+    X(PoolMember)                       \
+    X(Pool)                             \
+    X(Partition)                        \
+    X(DataGroup)                        \
+    X(SnatPool)                         \
+    X(LTM)
 
 namespace vantrel::formats {
 

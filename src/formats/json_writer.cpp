@@ -1,7 +1,6 @@
 // Compact JSON for every record type: one object per record, keys in schema
 // order, no white space between tokens. Texts are copied in runs between the
 // few bytes that need an escape.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,15 +12,9 @@
 namespace vantrel::formats {
 namespace {
 
-// 1 for the bytes a JSON string must escape: the quotation mark, the reverse
+// The bytes a JSON string must escape: the quotation mark, the reverse
 // solidus and the controls below 0x20. Every other byte passes unchanged.
-constexpr std::array<std::uint8_t, 256> kEscape = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = 1;
-    t['"'] = 1;
-    t['\\'] = 1;
-    return t;
-}();
+constexpr kinds::ByteSet kEscape = kinds::byte_set("\"\\", true);
 
 class JsonWriter {
 public:
@@ -86,38 +79,8 @@ private:
 
     void string(std::string_view s) {
         out_.push_back('"');
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
-            if (!kEscape[c]) continue;
-            out_.append(s.data() + run, i - run);
-            run = i + 1;
-            escape(c);
-        }
-        out_.append(s.data() + run, s.size() - run);
+        kinds::append_escaped(out_, s, kEscape, "0123456789abcdef");
         out_.push_back('"');
-    }
-
-    void escape(unsigned char c) {
-        char e = 0;
-        switch (c) {
-            case '"': e = '"'; break;
-            case '\\': e = '\\'; break;
-            case '\b': e = 'b'; break;
-            case '\t': e = 't'; break;
-            case '\n': e = 'n'; break;
-            case '\f': e = 'f'; break;
-            case '\r': e = 'r'; break;
-            default: break;
-        }
-        if (e) {
-            const char pair[2] = {'\\', e};
-            out_.append(pair, 2);
-            return;
-        }
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out_.append(u, 6);
     }
 
     std::string& out_;
@@ -130,15 +93,8 @@ void write_json(const R& rec, std::string& out) {
     JsonWriter(out).record(rec);
 }
 
-template void write_json(const Profile&, std::string&);
-template void write_json(const Snat&, std::string&);
-template void write_json(const Virtual&, std::string&);
-template void write_json(const MemberFqdn&, std::string&);
-template void write_json(const PoolMember&, std::string&);
-template void write_json(const Pool&, std::string&);
-template void write_json(const Partition&, std::string&);
-template void write_json(const DataGroup&, std::string&);
-template void write_json(const SnatPool&, std::string&);
-template void write_json(const LTM&, std::string&);
+#define VANTREL_INSTANTIATE(R) template void write_json(const R&, std::string&);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

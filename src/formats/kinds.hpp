@@ -1,11 +1,15 @@
 // What the writers share beyond the schema walk: telling lists of records and
 // the data-group records map apart at compile time (texts, numbers, flags,
-// records and other lists are plain overloads), and number digits.
+// records and other lists are plain overloads), number digits, byte tables,
+// and the backslash escapes that JSON strings and TOML basic strings have in
+// common.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -45,6 +49,51 @@ inline std::size_t u16_digits(std::uint16_t v, char* buf) noexcept {
     } while (v != 0);
     for (std::size_t i = 0; i < n; ++i) buf[i] = tmp[n - 1 - i];
     return n;
+}
+
+// A table of 256 flags, true for the bytes in `bytes` and, with `controls`,
+// for the control bytes 0x00 to 0x1F: what a writer looks up to decide, per
+// byte, whether a text needs quoting or escaping.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byte_set(std::string_view bytes, bool controls = false) {
+    ByteSet t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = controls;
+    for (char c : bytes) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}
+
+// Appends `s` with each byte that `escape` marks (controls, the quotation
+// mark, the backslash) written as JSON strings and TOML basic strings both
+// write it: \b \t \n \f \r \" \\, else \u00 and two digits from `hex`,
+// whose letter case is where the two formats differ. The bytes between are
+// copied in runs.
+inline void append_escaped(std::string& out, std::string_view s, const ByteSet& escape, const char (&hex)[17]) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!escape[c]) continue;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
+        char e = 0;
+        switch (c) {
+            case '"': e = '"'; break;
+            case '\\': e = '\\'; break;
+            case '\b': e = 'b'; break;
+            case '\t': e = 't'; break;
+            case '\n': e = 'n'; break;
+            case '\f': e = 'f'; break;
+            case '\r': e = 'r'; break;
+            default: break;
+        }
+        if (e) {
+            const char pair[2] = {'\\', e};
+            out.append(pair, 2);
+        } else {
+            const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(u, 6);
+        }
+    }
+    out.append(s.data() + run, s.size() - run);
 }
 
 }  // namespace vantrel::kinds

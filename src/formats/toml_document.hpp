@@ -41,7 +41,7 @@ enum class TableOrigin : std::uint8_t {
     Root,
     Header,      // its own [header]
     Implicit,    // an intermediate part of a header path
-    Dotted,      // an intermediate part of a dotted key
+    Dotted,      // an intermediate part of a dotted key, or an implicit table one passed through
     AotElement,  // one [[header]] table
 };
 

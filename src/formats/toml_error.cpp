@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "formats/utf8.hpp"
+
 namespace vantrel::toml {
 
 namespace {
@@ -13,11 +15,8 @@ namespace {
 std::optional<std::size_t> utf8_chars(std::string_view s) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < s.size(); ++chars) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return std::nullopt;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        std::size_t n = formats::utf8_len(s, i);
+        if (n == 0) return std::nullopt;
         i += n;
     }
     return chars;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formats/toml_document.hpp"
+#include "formats/utf8.hpp"
 
 namespace vantrel::toml {
 
@@ -62,6 +63,9 @@ std::vector<Entry>& Item::sorted_entries() {
 }
 
 namespace {
+
+using formats::append_utf8;
+using formats::utf8_len;
 
 // ---- table lookup -----------------------------------------------------------
 
@@ -145,47 +149,6 @@ constexpr bool is_bare_key_char(int c) noexcept {
 }
 constexpr int hex_value(int c) noexcept {
     return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
-}
-
-// Length of the well-formed UTF-8 sequence (a Unicode scalar value) at
-// s[i], or 0.
-std::size_t utf8_len(std::string_view s, std::size_t i) noexcept {
-    auto b = [&](std::size_t k) -> unsigned { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    unsigned c = b(i);
-    if (c < 0x80) return 1;
-    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xE0 && c1 < 0xA0) return 0;
-        if (c == 0xED && c1 >= 0xA0) return 0;  // surrogates
-        return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xF0 && c1 < 0x90) return 0;
-        if (c == 0xF4 && c1 >= 0x90) return 0;
-        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // ---- the failure value ----------------------------------------------------------
@@ -319,6 +282,10 @@ private:
         return false;
     }
     void skip_comment() noexcept;
+    std::size_t text_char_len() const noexcept;
+    bool consume_text_char(std::string& out, const char* label);
+    void append_basic_run(std::string& out) noexcept;
+    std::size_t closing_quotes(char quote) const noexcept;
     bool skip_ws_comments_newlines();
 
     // Failure building (cold).
@@ -405,21 +372,50 @@ bool Parser::fail_extend(std::size_t at, const char* label, const Item& v, const
     return fail_reason(at, label, std::move(r));
 }
 
-void Parser::skip_comment() noexcept {
-    // '#' then tab, printable ASCII or well-formed non-ASCII.
-    ++p_;
+// Length of the character at p_ when it may stand in a comment or a string
+// as written (tab, printable ASCII, well-formed non-ASCII), else 0 (also at
+// the end of the text).
+std::size_t Parser::text_char_len() const noexcept {
+    int c = peek();
+    if (c == '\t' || (c >= 0x20 && c < 0x7F)) return 1;
+    return c >= 0x80 ? utf8_len(s_, p_) : 0;
+}
+
+// Appends the character at p_ to a string's text, or fails when it may not
+// stand there.
+bool Parser::consume_text_char(std::string& out, const char* label) {
+    std::size_t n = text_char_len();
+    if (n == 0) return fail(p_, label);
+    out.append(s_.data() + p_, n);
+    p_ += n;
+    return true;
+}
+
+// Appends the run of characters at p_ that a basic string takes as they are,
+// stopping at a quote, a backslash, and anything outside printable ASCII
+// and tab.
+void Parser::append_basic_run(std::string& out) noexcept {
+    std::size_t b = p_;
     while (p_ < s_.size()) {
         unsigned char c = static_cast<unsigned char>(s_[p_]);
-        if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
-            ++p_;
-        } else if (c >= 0x80) {
-            std::size_t n = utf8_len(s_, p_);
-            if (n == 0) return;
-            p_ += n;
-        } else {
-            return;
-        }
+        if (c == '"' || c == '\\' || (c < 0x20 && c != '\t') || c >= 0x7F) break;
+        ++p_;
     }
+    out.append(s_.data() + b, p_ - b);
+}
+
+// At a quote inside a multi-line string: how many of the quotes starting at
+// p_ belong to the text when they close it (up to two may come before the
+// closing three), or npos when they do not close it.
+std::size_t Parser::closing_quotes(char quote) const noexcept {
+    std::size_t n = 0;
+    while (peek(n) == static_cast<unsigned char>(quote)) ++n;
+    return n < 3 ? std::string_view::npos : std::min<std::size_t>(n - 3, 2);
+}
+
+void Parser::skip_comment() noexcept {
+    ++p_;  // '#'
+    while (std::size_t n = text_char_len()) p_ += n;
 }
 
 // Between array values: white space, comments and newlines.
@@ -604,8 +600,12 @@ Item* Parser::insert_key(Item& table, bool in_inline, const std::vector<KeyPart>
             sub.origin = TableOrigin::Dotted;
             e = &add_entry(*t, part.text, part.span, part.span.start, std::move(sub));
         } else if (e->value.kind == Kind::Table) {
-            // A table that has a header of its own is closed to dotted keys.
-            if (e->value.origin != TableOrigin::Dotted && e->value.origin != TableOrigin::Implicit) {
+            // A table that has a header of its own is closed to dotted keys;
+            // one they pass through is defined by them, so no header may
+            // define it later.
+            if (e->value.origin == TableOrigin::Implicit) {
+                e->value.origin = TableOrigin::Dotted;
+            } else if (e->value.origin != TableOrigin::Dotted) {
                 fail_duplicate(start, nullptr, part.text, in_inline ? nullptr : &current_path_);
                 return nullptr;
             }
@@ -674,27 +674,13 @@ bool Parser::parse_basic_string(std::string& out, bool /*key*/) {
     const char* label = "basic string";
     ++p_;
     for (;;) {
-        std::size_t b = p_;
-        while (p_ < s_.size()) {
-            unsigned char c = static_cast<unsigned char>(s_[p_]);
-            if (c == '"' || c == '\\' || (c < 0x20 && c != '\t') || c >= 0x7F) break;
-            ++p_;
-        }
-        out.append(s_.data() + b, p_ - b);
-        if (at_end()) return fail(p_, label);
-        unsigned char c = static_cast<unsigned char>(s_[p_]);
-        if (c == '"') {
-            ++p_;
-            return true;
-        }
-        if (c == '\\') {
+        append_basic_run(out);
+        if (consume('"')) return true;
+        if (peek() == '\\') {
             if (!parse_escape(out)) return pass_label(label);
             continue;
         }
-        std::size_t n = c >= 0x80 ? utf8_len(s_, p_) : 0;
-        if (n == 0) return fail(p_, label);
-        out.append(s_.data() + p_, n);
-        p_ += n;
+        if (!consume_text_char(out, label)) return false;
     }
 }
 
@@ -740,17 +726,10 @@ bool Parser::parse_literal_string(std::string& out, bool /*key*/) {
     const char* label = "literal string";
     ++p_;
     std::size_t b = p_;
-    for (;;) {
-        if (at_end()) return fail(p_, label);
-        unsigned char c = static_cast<unsigned char>(s_[p_]);
-        if (c == '\'') break;
-        if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
-            ++p_;
-        } else {
-            std::size_t n = c >= 0x80 ? utf8_len(s_, p_) : 0;
-            if (n == 0) return fail(p_, label);
-            p_ += n;
-        }
+    while (peek() != '\'') {
+        std::size_t n = text_char_len();
+        if (n == 0) return fail(p_, label);
+        p_ += n;
     }
     out.assign(s_.data() + b, p_ - b);
     ++p_;
@@ -762,24 +741,15 @@ bool Parser::parse_ml_basic_string(std::string& out) {
     p_ += 3;
     consume_newline();  // a newline right after the opening quotes is not part of the text
     for (;;) {
-        std::size_t b = p_;
-        while (p_ < s_.size()) {
-            unsigned char c = static_cast<unsigned char>(s_[p_]);
-            if (c == '"' || c == '\\' || (c < 0x20 && c != '\t') || c >= 0x7F) break;
-            ++p_;
-        }
-        out.append(s_.data() + b, p_ - b);
-        if (at_end()) return fail(p_, label);
-        unsigned char c = static_cast<unsigned char>(s_[p_]);
+        append_basic_run(out);
+        int c = peek();
         if (c == '"') {
-            std::size_t n = 0;
-            while (peek(n) == '"') ++n;
-            if (n < 3) {
-                out.append(n, '"');
-                p_ += n;
+            std::size_t extra = closing_quotes('"');
+            if (extra == std::string_view::npos) {
+                out.push_back('"');
+                ++p_;
                 continue;
             }
-            std::size_t extra = std::min<std::size_t>(n - 3, 2);
             out.append(extra, '"');
             p_ += 3 + extra;
             return true;
@@ -809,10 +779,7 @@ bool Parser::parse_ml_basic_string(std::string& out) {
             p_ += 2;
             continue;
         }
-        std::size_t n = c >= 0x80 ? utf8_len(s_, p_) : 0;
-        if (n == 0) return fail(p_, label);
-        out.append(s_.data() + p_, n);
-        p_ += n;
+        if (!consume_text_char(out, label)) return false;
     }
 }
 
@@ -822,29 +789,20 @@ bool Parser::parse_ml_literal_string(std::string& out) {
     consume_newline();
     std::size_t b = p_;
     for (;;) {
-        if (at_end()) return fail(p_, label);
-        unsigned char c = static_cast<unsigned char>(s_[p_]);
+        int c = peek();
         if (c == '\'') {
-            std::size_t n = 0;
-            while (peek(n) == '\'') ++n;
-            if (n < 3) {
-                p_ += n;
+            std::size_t extra = closing_quotes('\'');
+            if (extra == std::string_view::npos) {
+                ++p_;
                 continue;
             }
-            std::size_t extra = std::min<std::size_t>(n - 3, 2);
             out.assign(s_.data() + b, p_ + extra - b);
             p_ += 3 + extra;
             return true;
         }
-        if (c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7F)) {
-            ++p_;
-        } else if (c == '\r' && peek(1) == '\n') {
-            p_ += 2;
-        } else {
-            std::size_t n = c >= 0x80 ? utf8_len(s_, p_) : 0;
-            if (n == 0) return fail(p_, label);
-            p_ += n;
-        }
+        std::size_t n = c == '\n' ? 1 : (c == '\r' && peek(1) == '\n') ? 2 : text_char_len();
+        if (n == 0) return fail(p_, label);
+        p_ += n;
     }
 }
 
@@ -1002,8 +960,9 @@ bool Parser::parse_number(Item& out) {
     double d = 0;
     auto r = std::from_chars(buf.data(), buf.data() + buf.size(), d, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: decide by the decimal
-        // magnitude whether it rounds to infinity or to zero.
+        // Too large or too small for a double: the decimal magnitude tells
+        // which. Too small rounds to zero; too large has no value a double
+        // can hold (only the words inf and nan stand for the infinities).
         long long mag = 0;
         std::size_t i = 0;
         while (i < buf.size() && buf[i] == '0') ++i;
@@ -1025,7 +984,8 @@ bool Parser::parse_number(Item& out) {
             for (; e < buf.size(); ++e) ev = std::min<long long>(ev * 10 + (buf[e] - '0'), 1'000'000'000'000LL);
             mag += eneg ? -ev : ev;
         }
-        d = mag > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (mag > 0) return fail_reason(start, flabel, "value is out of range");
+        d = 0.0;
     }
     out.kind = Kind::Float;
     out.number = neg ? -d : d;

@@ -80,17 +80,23 @@ bool read_item(Item& item, TextMap& out, Reader& r);
 bool read_item(Item& item, Policy& out, Reader& r);
 bool read_item(Item& item, std::optional<Persistence>& out, Reader& r);
 
+// Reads a table entry's value; an error that the value could not place
+// (an implicit table has no position) takes the key's position.
+template <class T>
+bool read_entry(Entry& entry, T& out, Reader& r) {
+    if (read_item(entry.value, out, r)) return true;
+    if (!r.error.span) r.error.span = entry.key_span;
+    return false;
+}
+
 bool read_item(Item& item, std::string& out, Reader& r) {
     if (item.kind != Kind::String) return r.fail_type(item, expecting::text);
     out = std::move(item.text);
     return true;
 }
 
-bool read_item(Item& item, std::optional<std::string>& out, Reader& r) {
-    if (item.kind != Kind::String) return r.fail_type(item, expecting::text);
-    out = std::move(item.text);
-    return true;
-}
+// An optional text: present whenever the key is.
+bool read_item(Item& item, std::optional<std::string>& out, Reader& r) { return read_item(item, out.emplace(), r); }
 
 bool read_item(Item& item, std::uint16_t& out, Reader& r) {
     if (item.kind != Kind::Integer) return r.fail_type(item, expecting::u16);
@@ -135,10 +141,7 @@ bool read_item(Item& item, TextMap& out, Reader& r) {
     out.reserve(entries.size());
     for (Entry& e : entries) {
         std::string value;
-        if (!read_item(e.value, value, r)) {
-            if (!r.error.span) r.error.span = e.key_span;
-            return false;
-        }
+        if (!read_entry(e, value, r)) return false;
         out.emplace_back(std::move(e.key), std::move(value));
     }
     return true;
@@ -183,9 +186,7 @@ public:
     }
     template <class T>
     bool read_value(T& out) {
-        if (read_item(current_->value, out, r_)) return true;
-        if (!r_.error.span) r_.error.span = current_->key_span;
-        return false;
+        return read_entry(*current_, out, r_);
     }
     bool skip_value() { return true; }
     void fail(std::string message) { r_.fail(std::move(message)); }

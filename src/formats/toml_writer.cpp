@@ -4,7 +4,6 @@
 // A table's value lines come before the sections of its sub-tables, which
 // follow depth first in key order. Arrays of two or more elements are split
 // over lines, four spaces before each element.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,23 +37,18 @@ bool is_bare_key(std::string_view k) {
     return true;
 }
 
-// 1 for the controls a literal string cannot hold (all but tab and line feed).
-constexpr std::array<std::uint8_t, 256> kBadControl = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = 1;
-    t['\t'] = 0;
-    t['\n'] = 0;
-    t[0x7F] = 1;
+// The controls a literal string cannot hold (all but tab and line feed).
+constexpr kinds::ByteSet kBadControl = [] {
+    kinds::ByteSet t = kinds::byte_set("\x7f", true);
+    t['\t'] = t['\n'] = false;
     return t;
 }();
 
-// 1 for the bytes a basic string escapes.
-constexpr std::array<std::uint8_t, 256> kBasicEscape = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[c] = 1;
-    t[0x7F] = 1;
-    t['"'] = 1;
-    t['\\'] = 1;
+// The bytes a basic string escapes; a multi-line one keeps its line feeds.
+constexpr kinds::ByteSet kBasicEscape = kinds::byte_set("\x7f\"\\", true);
+constexpr kinds::ByteSet kMultilineEscape = [] {
+    kinds::ByteSet t = kBasicEscape;
+    t['\n'] = false;
     return t;
 }();
 
@@ -212,34 +206,8 @@ private:
 
     // A basic string; a multi-line one keeps its line feeds as they are.
     void basic(std::string_view s, bool multiline) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
         out_.append(multiline ? "\"\"\"\n" : "\"");
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
-            if (!kBasicEscape[c] || (multiline && c == '\n')) continue;
-            out_.append(s.data() + run, i - run);
-            run = i + 1;
-            char e = 0;
-            switch (c) {
-                case '\b': e = 'b'; break;
-                case '\t': e = 't'; break;
-                case '\n': e = 'n'; break;
-                case '\f': e = 'f'; break;
-                case '\r': e = 'r'; break;
-                case '"': e = '"'; break;
-                case '\\': e = '\\'; break;
-                default: break;
-            }
-            if (e) {
-                const char pair[2] = {'\\', e};
-                out_.append(pair, 2);
-            } else {
-                const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out_.append(u, 6);
-            }
-        }
-        out_.append(s.data() + run, s.size() - run);
+        kinds::append_escaped(out_, s, multiline ? kMultilineEscape : kBasicEscape, "0123456789ABCDEF");
         out_.append(multiline ? "\"\"\"" : "\"");
     }
 
@@ -255,15 +223,8 @@ void write_toml(const R& rec, std::string& out) {
     TomlWriter(out).document(rec);
 }
 
-template void write_toml(const Profile&, std::string&);
-template void write_toml(const Snat&, std::string&);
-template void write_toml(const Virtual&, std::string&);
-template void write_toml(const MemberFqdn&, std::string&);
-template void write_toml(const PoolMember&, std::string&);
-template void write_toml(const Pool&, std::string&);
-template void write_toml(const Partition&, std::string&);
-template void write_toml(const DataGroup&, std::string&);
-template void write_toml(const SnatPool&, std::string&);
-template void write_toml(const LTM&, std::string&);
+#define VANTREL_INSTANTIATE(R) template void write_toml(const R&, std::string&);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

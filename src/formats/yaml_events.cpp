@@ -27,7 +27,9 @@ public:
         static const unsigned char empty[1] = {0};
         const unsigned char* data =
             text.empty() ? empty : reinterpret_cast<const unsigned char*>(text.data());
-        yaml_parser_set_encoding(&raw_, YAML_UTF8_ENCODING);
+        // The encoding is left for the parser to detect: our texts are UTF-8,
+        // and detection is what drops a leading byte order mark, which would
+        // otherwise count as a character and shift the first line's indent.
         yaml_parser_set_input_string(&raw_, data, text.size());
     }
     ~Parser() { yaml_parser_delete(&raw_); }

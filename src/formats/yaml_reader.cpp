@@ -70,15 +70,6 @@ constexpr int root_depth = 128;
 // times the document's own before the read is refused.
 constexpr std::size_t replay_factor = 100;
 
-template <class T>
-inline constexpr bool is_optional_v = false;
-template <class T>
-inline constexpr bool is_optional_v<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_vector_v = false;
-template <class T>
-inline constexpr bool is_vector_v<std::vector<T>> = true;
-
 bool is_empty_node(const Event& e) {
     return e.kind == EventKind::Void || (e.kind == EventKind::Scalar && e.style == Style::Plain && e.size == 0);
 }
@@ -105,9 +96,9 @@ public:
             return read_text_map(out, path);
         } else if constexpr (std::is_same_v<T, Policy>) {
             return read_pair(out, path);
-        } else if constexpr (is_optional_v<T>) {
+        } else if constexpr (detail::is_optional<T>) {
             return read_optional(out, path);
-        } else if constexpr (is_vector_v<T>) {
+        } else if constexpr (detail::is_vector<T>) {
             return read_list(out, path);
         } else {
             static_assert(RecordType<T>, "no YAML reader for this kind");
@@ -264,40 +255,49 @@ private:
         return describe_string(text);
     }
 
+    // ---- node dispatch ----------------------------------------------------
+
+    // Takes the next node and hands its event to `take`; an alias is
+    // followed and the anchored node taken in its place. An error that
+    // arises here gets this node's path and position unless an inner node
+    // has already placed it.
+    template <class Take>
+    bool take_node(const Path& path, Take&& take) {
+        const Event* e = next();
+        if (e == nullptr) return false;
+        bool ok = e->kind == EventKind::Alias ? follow(*e, [&] { return take_node(path, take); }) : take(*e);
+        return ok || place(*e, path);
+    }
+
+    // Runs `body` over the inside of a collection one level deeper, then
+    // consumes the collection's end.
+    template <class F>
+    bool descend(const Event& start, F&& body) {
+        if (depth_ == 0) return fail_recursion(start.mark);
+        --depth_;
+        if (!body()) return false;
+        ++depth_;
+        return next() != nullptr;
+    }
+
     // ---- keys -------------------------------------------------------------
 
     bool read_key_text(std::string_view& key, const Path& map_path, std::string_view expecting) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        if (e->kind == EventKind::Scalar) {
-            key = doc_.text(*e);
+        return take_node(map_path, [&](const Event& e) {
+            if (e.kind != EventKind::Scalar) return fail_invalid_type(e, expecting);
+            key = doc_.text(e);
             return true;
-        }
-        bool ok;
-        if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_key_text(key, map_path, expecting); });
-        } else {
-            ok = fail_invalid_type(*e, expecting);
-        }
-        return ok || place(*e, map_path);
+        });
     }
 
     // ---- value readers ----------------------------------------------------
 
     bool read_text(std::string& out, const Path& path) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        if (e->kind == EventKind::Scalar) {
-            out.assign(doc_.text(*e));
+        return take_node(path, [&](const Event& e) {
+            if (e.kind != EventKind::Scalar) return fail_invalid_type(e, expecting::text);
+            out.assign(doc_.text(e));
             return true;
-        }
-        bool ok;
-        if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_text(out, path); });
-        } else {
-            ok = fail_invalid_type(*e, expecting::text);
-        }
-        return ok || place(*e, path);
+        });
     }
 
     // A plain scalar, whatever its tag, or a literal one under the tag that
@@ -307,43 +307,24 @@ private:
     }
 
     bool read_u16(std::uint16_t& out, const Path& path) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (takes_scalar(*e, Tag::Int)) {
-            if (auto v = parse_unsigned(doc_.text(*e))) {
-                if (*v <= 0xFFFF) {
-                    out = static_cast<std::uint16_t>(*v);
-                    return true;
-                }
-                ok = fail_message(invalid_value(describe_unsigned(*v), expecting::u16));
-            } else {
-                ok = fail_invalid_type(*e, expecting::u16);
-            }
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_u16(out, path); });
-        } else {
-            ok = fail_invalid_type(*e, expecting::u16);
-        }
-        return ok || place(*e, path);
+        return take_node(path, [&](const Event& e) {
+            std::optional<std::uint64_t> v;
+            if (takes_scalar(e, Tag::Int)) v = parse_unsigned(doc_.text(e));
+            if (!v) return fail_invalid_type(e, expecting::u16);
+            if (*v > 0xFFFF) return fail_message(invalid_value(describe_unsigned(*v), expecting::u16));
+            out = static_cast<std::uint16_t>(*v);
+            return true;
+        });
     }
 
     bool read_flag(bool& out, const Path& path) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (takes_scalar(*e, Tag::Bool)) {
-            if (auto v = parse_bool_word(doc_.text(*e))) {
-                out = *v;
-                return true;
-            }
-            ok = fail_invalid_type(*e, expecting::flag);
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_flag(out, path); });
-        } else {
-            ok = fail_invalid_type(*e, expecting::flag);
-        }
-        return ok || place(*e, path);
+        return take_node(path, [&](const Event& e) {
+            std::optional<bool> v;
+            if (takes_scalar(e, Tag::Bool)) v = parse_bool_word(doc_.text(e));
+            if (!v) return fail_invalid_type(e, expecting::flag);
+            out = *v;
+            return true;
+        });
     }
 
     // No value for an empty or null plain scalar without a tag (or ~ and
@@ -385,64 +366,39 @@ private:
     template <class T>
     bool read_list(std::vector<T>& out, const Path& path) {
         out.clear();
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (e->kind == EventKind::SequenceStart) {
-            ok = read_elements(*e, out, path);
-            if (ok) return true;
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_list(out, path); });
-        } else if (is_empty_node(*e)) {
-            return true;
-        } else {
-            ok = fail_invalid_type(*e, expecting::sequence);
-        }
-        return ok || place(*e, path);
+        return take_node(path, [&](const Event& e) {
+            if (e.kind == EventKind::SequenceStart) return descend(e, [&] { return read_elements(out, path); });
+            if (is_empty_node(e)) return true;
+            return fail_invalid_type(e, expecting::sequence);
+        });
     }
 
     template <class T>
-    bool read_elements(const Event& start, std::vector<T>& out, const Path& path) {
-        if (depth_ == 0) return fail_recursion(start.mark);
-        --depth_;
+    bool read_elements(std::vector<T>& out, const Path& path) {
         for (std::size_t i = 0;; ++i) {
             const Event* e = peek();
             if (e == nullptr) return false;
-            if (e->kind == EventKind::SequenceEnd) break;
+            if (e->kind == EventKind::SequenceEnd) return true;
             Path element = Path::index_of(path, i);
             if (!read(out.emplace_back(), element)) return false;
         }
-        ++depth_;
-        next();  // the sequence end
-        return true;
     }
 
     bool read_text_map(TextMap& out, const Path& path) {
         out.clear();
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (e->kind == EventKind::MappingStart) {
-            ok = read_text_entries(*e, out, path);
-            if (ok) return true;
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_text_map(out, path); });
-        } else if (is_empty_node(*e)) {
-            return true;
-        } else {
-            ok = fail_invalid_type(*e, expecting::map);
-        }
-        return ok || place(*e, path);
+        return take_node(path, [&](const Event& e) {
+            if (e.kind == EventKind::MappingStart) return descend(e, [&] { return read_text_entries(out, path); });
+            if (is_empty_node(e)) return true;
+            return fail_invalid_type(e, expecting::map);
+        });
     }
 
-    bool read_text_entries(const Event& start, TextMap& out, const Path& path) {
-        if (depth_ == 0) return fail_recursion(start.mark);
-        --depth_;
+    bool read_text_entries(TextMap& out, const Path& path) {
         TextMapBuilder builder(out);
         for (;;) {
             const Event* e = peek();
             if (e == nullptr) return false;
-            if (e->kind == EventKind::MappingEnd) break;
+            if (e->kind == EventKind::MappingEnd) return true;
             std::string_view key;
             bool scalar = false;
             if (!read_key(key, scalar, path, expecting::text)) return false;
@@ -451,51 +407,44 @@ private:
             if (!read_text(value, value_path)) return false;
             builder.put(std::string(key), std::move(value));
         }
-        ++depth_;
-        next();  // the mapping end
-        return true;
     }
 
     // A policy: a sequence of exactly two nodes, its name and its lines.
     bool read_pair(Policy& out, const Path& path) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (e->kind == EventKind::SequenceStart) {
-            ok = read_pair_elements(*e, out, path);
-            if (ok) return true;
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_pair(out, path); });
-        } else if (is_empty_node(*e)) {
-            ok = fail_message(invalid_length(0, expecting::pair));
-        } else {
-            ok = fail_invalid_type(*e, expecting::pair);
-        }
-        return ok || place(*e, path);
+        return take_node(path, [&](const Event& e) {
+            if (e.kind == EventKind::SequenceStart) return read_pair_elements(e, out, path);
+            if (is_empty_node(e)) return fail_message(invalid_length(0, expecting::pair));
+            return fail_invalid_type(e, expecting::pair);
+        });
     }
 
     bool read_pair_elements(const Event& start, Policy& out, const Path& path) {
-        if (depth_ == 0) return fail_recursion(start.mark);
-        --depth_;
-        for (std::size_t i = 0; i < 2; ++i) {
-            const Event* e = peek();
-            if (e == nullptr) return false;
-            if (e->kind == EventKind::SequenceEnd) return fail_message(invalid_length(i, expecting::pair));
-            Path element = Path::index_of(path, i);
-            if (!(i == 0 ? read_text(out.first, element) : read_list(out.second, element))) return false;
-        }
-        ++depth_;
-        std::size_t count = 2;
+        std::size_t extra = 0;
+        bool ok = descend(start, [&] {
+            for (std::size_t i = 0; i < 2; ++i) {
+                const Event* e = peek();
+                if (e == nullptr) return false;
+                if (e->kind == EventKind::SequenceEnd) return fail_message(invalid_length(i, expecting::pair));
+                Path element = Path::index_of(path, i);
+                if (!(i == 0 ? read_text(out.first, element) : read_list(out.second, element))) return false;
+            }
+            return skip_rest(extra);
+        });
+        if (!ok) return false;
+        if (extra != 0) return fail_message(invalid_length(2 + extra, "sequence of 2 elements"));
+        return true;
+    }
+
+    // Skips the nodes left before the end of a sequence, counting them.
+    bool skip_rest(std::size_t& count) {
+        count = 0;
         for (;;) {
             const Event* e = peek();
             if (e == nullptr) return false;
-            if (e->kind == EventKind::SequenceEnd) break;
+            if (e->kind == EventKind::SequenceEnd) return true;
             if (!skip()) return false;
             ++count;
         }
-        next();  // the sequence end
-        if (count != 2) return fail_message(invalid_length(count, "sequence of 2 elements"));
-        return true;
     }
 
     // ---- records ----------------------------------------------------------
@@ -535,29 +484,19 @@ private:
 
     template <class R>
     bool read_record(R& out, const Path& path) {
-        const Event* e = next();
-        if (e == nullptr) return false;
-        bool ok;
-        if (e->kind == EventKind::MappingStart) {
-            if (depth_ == 0) return fail_recursion(e->mark);
-            --depth_;
-            Entries entries(*this, path, false);
-            ok = read_keyed(entries, out);
-            if (ok) {
-                ++depth_;
-                next();  // the mapping end
-                return true;
+        return take_node(path, [&](const Event& e) {
+            if (e.kind == EventKind::MappingStart) {
+                return descend(e, [&] {
+                    Entries entries(*this, path, false);
+                    return read_keyed(entries, out);
+                });
             }
-        } else if (e->kind == EventKind::Alias) {
-            ok = follow(*e, [&] { return read_record(out, path); });
-        } else if (is_empty_node(*e)) {
-            Entries entries(*this, path, true);
-            ok = read_keyed(entries, out);
-            if (ok) return true;
-        } else {
-            ok = fail_invalid_type(*e, schema::expecting_struct<R>());
-        }
-        return ok || place(*e, path);
+            if (is_empty_node(e)) {
+                Entries entries(*this, path, true);
+                return read_keyed(entries, out);
+            }
+            return fail_invalid_type(e, schema::expecting_struct<R>());
+        });
     }
 
     const Document& doc_;

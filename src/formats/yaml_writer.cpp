@@ -525,15 +525,8 @@ void write_yaml(const R& rec, std::string& out) {
     YamlWriter(out).mapping(rec, 0, false);
 }
 
-template void write_yaml(const Profile&, std::string&);
-template void write_yaml(const Snat&, std::string&);
-template void write_yaml(const Virtual&, std::string&);
-template void write_yaml(const MemberFqdn&, std::string&);
-template void write_yaml(const PoolMember&, std::string&);
-template void write_yaml(const Pool&, std::string&);
-template void write_yaml(const Partition&, std::string&);
-template void write_yaml(const DataGroup&, std::string&);
-template void write_yaml(const SnatPool&, std::string&);
-template void write_yaml(const LTM&, std::string&);
+#define VANTREL_INSTANTIATE(R) template void write_yaml(const R&, std::string&);
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
+#undef VANTREL_INSTANTIATE
 
 }  // namespace vantrel::formats

@@ -3,8 +3,11 @@
 // function here is on a cold path or called once per call.
 #include "ltm/binding.hpp"
 
+#include <execinfo.h>
+
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -37,6 +40,28 @@ void raise_internal(std::string_view text) noexcept {
     if (PyObject* type = internal_failure_type()) set_error_text(type, text);
 }
 
+// Whether message errors carry the call stack: VANTREL_BACKTRACE set to
+// anything but "" or "0". Read once, when the first message error is made.
+bool backtraces_enabled() {
+    static const bool enabled = [] {
+        const char* v = std::getenv("VANTREL_BACKTRACE");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return enabled;
+}
+
+void append_backtrace(std::string& message) {
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    char** names = backtrace_symbols(frames, n);
+    message += "\n\nStack backtrace:";
+    for (int i = 0; i < n; ++i) {
+        message += "\n  " + std::to_string(i) + ": ";
+        message += names ? std::string(names[i]) : hex_address(frames[i]);
+    }
+    std::free(names);
+}
+
 }  // namespace
 
 PyObject* internal_failure_type() noexcept {
@@ -47,8 +72,16 @@ PyObject* internal_failure_type() noexcept {
 }
 
 void throw_error_already_set() { throw ErrorAlreadySet{}; }
-void throw_message(std::string message) { throw MessageError{std::move(message)}; }
+void throw_message(std::string message) {
+    if (backtraces_enabled()) append_backtrace(message);
+    throw MessageError{std::move(message)};
+}
 void throw_internal(std::string message) { throw InternalFailure{std::move(message)}; }
+
+void throw_borrow_conflict(const char* text) {
+    PyErr_SetString(PyExc_RuntimeError, text);
+    throw ErrorAlreadySet{};
+}
 
 void throw_conversion_error(PyObject* value, const char* target) {
     PyObject* qualname = PyType_GetQualName(Py_TYPE(value));

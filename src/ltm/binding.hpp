@@ -21,7 +21,8 @@ namespace vantrel::py {
 // A Python exception is already set; the guard hands it to the interpreter.
 struct ErrorAlreadySet {};
 
-// An error carrying a message, raised as RuntimeError.
+// An error carrying a message, raised as RuntimeError. Made by throw_message,
+// which appends the call stack when VANTREL_BACKTRACE asks for it.
 struct MessageError {
     std::string message;
 };
@@ -35,6 +36,8 @@ struct InternalFailure {
 [[noreturn]] void throw_error_already_set();
 [[noreturn]] void throw_message(std::string message);
 [[noreturn]] void throw_internal(std::string message);
+// RuntimeError "Already borrowed" / "Already mutably borrowed" (no stack).
+[[noreturn]] void throw_borrow_conflict(const char* text);
 
 // Raises TypeError "'<qualname of value's type>' object cannot be converted
 // to '<target>'" and throws.
@@ -110,7 +113,7 @@ struct Object {
 class SharedBorrow {
 public:
     explicit SharedBorrow(Py_ssize_t& flag) : flag_(flag) {
-        if (flag_ == -1) throw_message("Already mutably borrowed");
+        if (flag_ == -1) throw_borrow_conflict("Already mutably borrowed");
         ++flag_;
     }
     template <class R>
@@ -126,7 +129,7 @@ private:
 class ExclusiveBorrow {
 public:
     explicit ExclusiveBorrow(Py_ssize_t& flag) : flag_(flag) {
-        if (flag_ != 0) throw_message("Already borrowed");
+        if (flag_ != 0) throw_borrow_conflict("Already borrowed");
         flag_ = -1;
     }
     template <class R>

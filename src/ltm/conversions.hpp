@@ -4,7 +4,9 @@
 // lists the entries for record type R, and `with_conversions` appends them to
 // a class's own methods. The ten record classes (Profile, Snat, Virtual,
 // MemberFqdn, PoolMember, Pool, Partition, DataGroup, SnatPool, LTM) build
-// their tables through it; Persistence has no methods.
+// their tables through it; Persistence has no methods. A class keeps its
+// table as a function-local static that its type-object creation asks for,
+// so nothing is built when the library is loaded.
 //
 // An entry's function follows the binding layer's pattern: guard(), then for
 // an instance method self_as<R>() and a SharedBorrow while the record is

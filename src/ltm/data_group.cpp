@@ -38,7 +38,10 @@ PyGetSetDef data_group_getset[] = {
     {},
 };
 
-auto data_group_methods = with_conversions<DataGroup>();
+PyMethodDef* data_group_method_table() {
+    static auto table = with_conversions<DataGroup>();
+    return table.data();
+}
 
 const PyType_Slot data_group_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<DataGroup, data_group_str>)},
@@ -60,7 +63,7 @@ DataGroup from_parsed(const corvane::DataGroup& p) {
 PyTypeObject* Class<DataGroup>::create() noexcept {
     return make_type({qualified, name, "(name, type)", sizeof(Object<DataGroup>), &dealloc<DataGroup>,
                       &constructor<DataGroup, data_group_new_params, data_group_from_args>, data_group_getset,
-                      data_group_methods.data(), data_group_slots});
+                      data_group_method_table(), data_group_slots});
 }
 
 }  // namespace vantrel::py

@@ -53,10 +53,13 @@ PyGetSetDef ltm_getset[] = {
     {},
 };
 
-auto ltm_methods = with_conversions<LTM>({
-    {"new_default", &static_new_default<LTM, [] { return LTM{}; }>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-});
+PyMethodDef* ltm_method_table() {
+    static auto table = with_conversions<LTM>({
+        {"new_default", &static_new_default<LTM, [] { return LTM{}; }>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot ltm_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<LTM, ltm_str>)},
@@ -67,7 +70,7 @@ const PyType_Slot ltm_slots[] = {
 
 PyTypeObject* Class<LTM>::create() noexcept {
     return make_type({qualified, name, "(val)", sizeof(Object<LTM>), &dealloc<LTM>,
-                      &constructor<LTM, ltm_new_params, ltm_from_args>, ltm_getset, ltm_methods.data(), ltm_slots});
+                      &constructor<LTM, ltm_new_params, ltm_from_args>, ltm_getset, ltm_method_table(), ltm_slots});
 }
 
 }  // namespace vantrel::py

@@ -167,18 +167,21 @@ PyObject* ltm_path_richcompare(PyObject* self, PyObject* other, int op) noexcept
     });
 }
 
-PyMethodDef ltm_path_methods[] = {
-    {"val", &method_noargs<LtmPath, ltm_path_val>, METH_NOARGS, "val($self)\n--\n\n"},
-    {"port", &method_noargs<LtmPath, ltm_path_port>, METH_NOARGS, "port($self)\n--\n\n"},
-    {"rd", &method_noargs<LtmPath, ltm_path_rd>, METH_NOARGS, "rd($self)\n--\n\n"},
-    {"partition", as_method(&method_args<LtmPath, partition_params, ltm_path_partition>),
-     METH_FASTCALL | METH_KEYWORDS, "partition($self, default_partition:str=None)\n--\n\n"},
-    {"name", &method_noargs<LtmPath, ltm_path_name>, METH_NOARGS, "name($self)\n--\n\n"},
-    {"address", &method_noargs<LtmPath, ltm_path_address>, METH_NOARGS, "address($self)\n--\n\n"},
-    {"full_path", as_method(&method_args<LtmPath, full_path_params, ltm_path_full_path>),
-     METH_FASTCALL | METH_KEYWORDS, "full_path($self, default_partition:str=None)\n--\n\n"},
-    {},
-};
+PyMethodDef* ltm_path_method_table() {
+    static PyMethodDef table[] = {
+        {"val", &method_noargs<LtmPath, ltm_path_val>, METH_NOARGS, "val($self)\n--\n\n"},
+        {"port", &method_noargs<LtmPath, ltm_path_port>, METH_NOARGS, "port($self)\n--\n\n"},
+        {"rd", &method_noargs<LtmPath, ltm_path_rd>, METH_NOARGS, "rd($self)\n--\n\n"},
+        {"partition", as_method(&method_args<LtmPath, partition_params, ltm_path_partition>),
+         METH_FASTCALL | METH_KEYWORDS, "partition($self, default_partition:str=None)\n--\n\n"},
+        {"name", &method_noargs<LtmPath, ltm_path_name>, METH_NOARGS, "name($self)\n--\n\n"},
+        {"address", &method_noargs<LtmPath, ltm_path_address>, METH_NOARGS, "address($self)\n--\n\n"},
+        {"full_path", as_method(&method_args<LtmPath, full_path_params, ltm_path_full_path>),
+         METH_FASTCALL | METH_KEYWORDS, "full_path($self, default_partition:str=None)\n--\n\n"},
+        {},
+    };
+    return table;
+}
 
 const PyType_Slot ltm_path_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&slot_text<LtmPath, ltm_path_val>)},
@@ -191,7 +194,7 @@ const PyType_Slot ltm_path_slots[] = {
 
 PyTypeObject* Class<LtmPath>::create() noexcept {
     return make_type({qualified, name, "(path)", sizeof(Object<LtmPath>), &dealloc<LtmPath>,
-                      &constructor<LtmPath, ltm_path_new_params, ltm_path_from_args>, nullptr, ltm_path_methods,
+                      &constructor<LtmPath, ltm_path_new_params, ltm_path_from_args>, nullptr, ltm_path_method_table(),
                       ltm_path_slots});
 }
 

@@ -42,11 +42,15 @@ inline std::vector<std::string> collect_texts(const std::vector<std::string_view
 // Raises RuntimeError with the parse error's text form.
 [[noreturn]] void throw_parse_error(const corvane::ParseError& error);
 
-// One block read from the start of `text` by `Parsed::parse` and converted;
-// whatever follows the block is not looked at.
+// The constructors that read one block of configuration text take it as
+// their one argument `input`.
+inline constexpr const char* input_names[] = {"input"};
+
+// Their body: the block at the start of `input`, read by `Parsed::parse` and
+// converted; whatever follows the block is not looked at.
 template <class Parsed>
-auto parse_block(std::string_view text) {
-    auto result = Parsed::parse(text);
+auto block_from_input(PyObject* const* args) {
+    auto result = Parsed::parse(arg_text(args[0], "input"));
     if (!result) throw_parse_error(result.error());
     return from_parsed(result.value());
 }

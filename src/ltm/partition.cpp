@@ -10,12 +10,7 @@ namespace vantrel::py {
 
 namespace {
 
-constexpr const char* input_names[] = {"input"};
 constexpr Params partition_new_params{"partition", "__new__", input_names, 1};
-
-Partition partition_from_args(PyObject* const* args) {
-    return parse_block<corvane::Partition>(arg_text(args[0], "input"));
-}
 
 std::string partition_text(const Partition& p) { return "name=" + p.name + ", rd=" + std::to_string(p.rd); }
 
@@ -33,7 +28,10 @@ PyGetSetDef partition_getset[] = {
     {},
 };
 
-auto partition_methods = with_conversions<Partition>();
+PyMethodDef* partition_method_table() {
+    static auto table = with_conversions<Partition>();
+    return table.data();
+}
 
 const PyType_Slot partition_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Partition, partition_repr>)},
@@ -48,8 +46,8 @@ Partition from_parsed(const corvane::Partition& p) {
 
 PyTypeObject* Class<Partition>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,
-                      &constructor<Partition, partition_new_params, partition_from_args>, partition_getset,
-                      partition_methods.data(), partition_slots});
+                      &constructor<Partition, partition_new_params, block_from_input<corvane::Partition>>,
+                      partition_getset, partition_method_table(), partition_slots});
 }
 
 }  // namespace vantrel::py

@@ -20,7 +20,6 @@ PoolMember default_pool_member() {
 }
 
 constexpr const char* name_names[] = {"name"};
-constexpr const char* input_names[] = {"input"};
 constexpr const char* default_partition_names[] = {"default_partition"};
 
 // ---- MemberFqdn ----------------------------------------------------------------
@@ -43,7 +42,10 @@ PyGetSetDef fqdn_getset[] = {
     {},
 };
 
-auto fqdn_methods = with_conversions<MemberFqdn>();
+PyMethodDef* fqdn_method_table() {
+    static auto table = with_conversions<MemberFqdn>();
+    return table.data();
+}
 
 const PyType_Slot fqdn_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<MemberFqdn, fqdn_str>)},
@@ -96,11 +98,14 @@ PyGetSetDef member_getset[] = {
     {},
 };
 
-auto member_methods = with_conversions<PoolMember>({
-    {"new_default", &static_new_default<PoolMember, default_pool_member>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-    {"get_dest_ip", &method_noargs<PoolMember, member_get_dest_ip>, METH_NOARGS, "get_dest_ip($self)\n--\n\n"},
-});
+PyMethodDef* member_method_table() {
+    static auto table = with_conversions<PoolMember>({
+        {"new_default", &static_new_default<PoolMember, default_pool_member>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+        {"get_dest_ip", &method_noargs<PoolMember, member_get_dest_ip>, METH_NOARGS, "get_dest_ip($self)\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot member_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<PoolMember, member_str>)},
@@ -112,8 +117,6 @@ const PyType_Slot member_slots[] = {
 constexpr Params pool_new_params{"Pool", "__new__", input_names, 1};
 constexpr Params get_full_path_params{"Pool", "get_full_path", default_partition_names, 0};
 constexpr Params get_partition_params{"Pool", "get_partition", default_partition_names, 0};
-
-Pool pool_from_args(PyObject* const* args) { return parse_block<corvane::Pool>(arg_text(args[0], "input")); }
 
 // Where the stored name has no partition part, the pool's own partition
 // field (when not blank) comes before the caller's default: a pool read from
@@ -150,14 +153,17 @@ PyGetSetDef pool_getset[] = {
     {},
 };
 
-auto pool_methods = with_conversions<Pool>({
-    {"get_full_path",
-     as_method(&method_args<Pool, get_full_path_params, pool_get_full_path>),
-     METH_FASTCALL | METH_KEYWORDS, "get_full_path($self, default_partition=None)\n--\n\n"},
-    {"get_partition",
-     as_method(&method_args<Pool, get_partition_params, pool_get_partition>),
-     METH_FASTCALL | METH_KEYWORDS, "get_partition($self, default_partition=None)\n--\n\n"},
-});
+PyMethodDef* pool_method_table() {
+    static auto table = with_conversions<Pool>({
+        {"get_full_path",
+         as_method(&method_args<Pool, get_full_path_params, pool_get_full_path>),
+         METH_FASTCALL | METH_KEYWORDS, "get_full_path($self, default_partition=None)\n--\n\n"},
+        {"get_partition",
+         as_method(&method_args<Pool, get_partition_params, pool_get_partition>),
+         METH_FASTCALL | METH_KEYWORDS, "get_partition($self, default_partition=None)\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot pool_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<Pool, pool_str>)},
@@ -205,20 +211,20 @@ Pool from_parsed(const corvane::Pool& p) {
 
 PyTypeObject* Class<MemberFqdn>::create() noexcept {
     return make_type({qualified, name, "(name)", sizeof(Object<MemberFqdn>), &dealloc<MemberFqdn>,
-                      &constructor<MemberFqdn, fqdn_new_params, fqdn_from_args>, fqdn_getset, fqdn_methods.data(),
+                      &constructor<MemberFqdn, fqdn_new_params, fqdn_from_args>, fqdn_getset, fqdn_method_table(),
                       fqdn_slots});
 }
 
 PyTypeObject* Class<PoolMember>::create() noexcept {
     return make_type({qualified, name, "(name)", sizeof(Object<PoolMember>), &dealloc<PoolMember>,
                       &constructor<PoolMember, member_new_params, member_from_args>, member_getset,
-                      member_methods.data(), member_slots});
+                      member_method_table(), member_slots});
 }
 
 PyTypeObject* Class<Pool>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Pool>), &dealloc<Pool>,
-                      &constructor<Pool, pool_new_params, pool_from_args>, pool_getset, pool_methods.data(),
-                      pool_slots});
+                      &constructor<Pool, pool_new_params, block_from_input<corvane::Pool>>, pool_getset,
+                      pool_method_table(), pool_slots});
 }
 
 }  // namespace vantrel::py

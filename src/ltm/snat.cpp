@@ -9,12 +9,7 @@ namespace vantrel::py {
 
 namespace {
 
-constexpr const char* input_names[] = {"input"};
 constexpr Params snat_pool_new_params{"SnatPool", "__new__", input_names, 1};
-
-SnatPool snat_pool_from_args(PyObject* const* args) {
-    return parse_block<corvane::SnatPool>(arg_text(args[0], "input"));
-}
 
 Ref snat_pool_str(const Object<SnatPool>& o) { return to_py_str(o.rec.name); }
 
@@ -29,10 +24,13 @@ PyGetSetDef snat_pool_getset[] = {
     {},
 };
 
-auto snat_pool_methods = with_conversions<SnatPool>({
-    {"new_default", &static_new_default<SnatPool, [] { return SnatPool{}; }>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-});
+PyMethodDef* snat_pool_method_table() {
+    static auto table = with_conversions<SnatPool>({
+        {"new_default", &static_new_default<SnatPool, [] { return SnatPool{}; }>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot snat_pool_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<SnatPool, snat_pool_str>)},
@@ -53,8 +51,8 @@ SnatPool from_parsed(const corvane::SnatPool& p) {
 
 PyTypeObject* Class<SnatPool>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<SnatPool>), &dealloc<SnatPool>,
-                      &constructor<SnatPool, snat_pool_new_params, snat_pool_from_args>, snat_pool_getset,
-                      snat_pool_methods.data(), snat_pool_slots});
+                      &constructor<SnatPool, snat_pool_new_params, block_from_input<corvane::SnatPool>>,
+                      snat_pool_getset, snat_pool_method_table(), snat_pool_slots});
 }
 
 }  // namespace vantrel::py

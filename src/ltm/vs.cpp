@@ -50,10 +50,13 @@ PyGetSetDef profile_getset[] = {
     {},
 };
 
-auto profile_methods = with_conversions<Profile>({
-    {"new_default", &static_new_default<Profile, [] { return Profile{}; }>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-});
+PyMethodDef* profile_method_table() {
+    static auto table = with_conversions<Profile>({
+        {"new_default", &static_new_default<Profile, [] { return Profile{}; }>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot profile_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<Profile, profile_str>)},
@@ -93,11 +96,14 @@ PyGetSetDef snat_getset[] = {
     {},
 };
 
-auto snat_methods = with_conversions<Snat>({
-    {"new_default", &static_new_default<Snat, [] { return Snat{}; }>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-    {"__repr_", &method_noargs<Snat, snat_repr_method>, METH_NOARGS, "__repr_($self)\n--\n\n"},
-});
+PyMethodDef* snat_method_table() {
+    static auto table = with_conversions<Snat>({
+        {"new_default", &static_new_default<Snat, [] { return Snat{}; }>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+        {"__repr_", &method_noargs<Snat, snat_repr_method>, METH_NOARGS, "__repr_($self)\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot snat_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<Snat, snat_str>)},
@@ -105,12 +111,7 @@ const PyType_Slot snat_slots[] = {
 
 // ---- Virtual -------------------------------------------------------------------
 
-constexpr const char* input_names[] = {"input"};
 constexpr Params virtual_new_params{"Virtual", "__new__", input_names, 1};
-
-Virtual virtual_from_args(PyObject* const* args) {
-    return parse_block<corvane::Virtual>(arg_text(args[0], "input"));
-}
 
 // `name`, `destination` and `pool` are assigned as text, stored trimmed; a
 // new name also sets `partition` to the name's partition part, or "".
@@ -169,10 +170,13 @@ PyGetSetDef virtual_getset[] = {
     {},
 };
 
-auto virtual_methods = with_conversions<Virtual>({
-    {"new_default", &static_new_default<Virtual, [] { return Virtual{}; }>, METH_NOARGS | METH_STATIC,
-     "new_default()\n--\n\n"},
-});
+PyMethodDef* virtual_method_table() {
+    static auto table = with_conversions<Virtual>({
+        {"new_default", &static_new_default<Virtual, [] { return Virtual{}; }>, METH_NOARGS | METH_STATIC,
+         "new_default()\n--\n\n"},
+    });
+    return table.data();
+}
 
 const PyType_Slot virtual_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(&slot_text<Virtual, virtual_str>)},
@@ -216,7 +220,7 @@ Virtual from_parsed(const corvane::Virtual& p) {
 PyTypeObject* Class<Profile>::create() noexcept {
     return make_type({qualified, name, "()", sizeof(Object<Profile>), &dealloc<Profile>,
                       &constructor<Profile, profile_new_params, profile_from_args>, profile_getset,
-                      profile_methods.data(), profile_slots});
+                      profile_method_table(), profile_slots});
 }
 
 PyTypeObject* Class<Persistence>::create() noexcept {
@@ -226,14 +230,14 @@ PyTypeObject* Class<Persistence>::create() noexcept {
 
 PyTypeObject* Class<Snat>::create() noexcept {
     return make_type({qualified, name, "()", sizeof(Object<Snat>), &dealloc<Snat>,
-                      &constructor<Snat, snat_new_params, snat_from_args>, snat_getset, snat_methods.data(),
+                      &constructor<Snat, snat_new_params, snat_from_args>, snat_getset, snat_method_table(),
                       snat_slots});
 }
 
 PyTypeObject* Class<Virtual>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Virtual>), &dealloc<Virtual>,
-                      &constructor<Virtual, virtual_new_params, virtual_from_args>, virtual_getset,
-                      virtual_methods.data(), virtual_slots});
+                      &constructor<Virtual, virtual_new_params, block_from_input<corvane::Virtual>>, virtual_getset,
+                      virtual_method_table(), virtual_slots});
 }
 
 }  // namespace vantrel::py

@@ -101,16 +101,7 @@ PyObject* to_dict_method(PyObject* self, PyObject* unused) noexcept {
     template PyObject* try_to_csv_method<R>(PyObject*, PyObject*) noexcept; \
     template PyObject* to_dict_method<R>(PyObject*, PyObject*) noexcept;
 
-VANTREL_WRITER_METHODS(Profile)
-VANTREL_WRITER_METHODS(Snat)
-VANTREL_WRITER_METHODS(Virtual)
-VANTREL_WRITER_METHODS(MemberFqdn)
-VANTREL_WRITER_METHODS(PoolMember)
-VANTREL_WRITER_METHODS(Pool)
-VANTREL_WRITER_METHODS(Partition)
-VANTREL_WRITER_METHODS(DataGroup)
-VANTREL_WRITER_METHODS(SnatPool)
-VANTREL_WRITER_METHODS(LTM)
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_WRITER_METHODS)
 
 #undef VANTREL_WRITER_METHODS
 

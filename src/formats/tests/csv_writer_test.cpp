@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "formats/formats.hpp"
 #include "samples.hpp"
 
 namespace vantrel {
 namespace {
 
-// The CSV text, or nothing when the record is refused.
-template <class R>
-std::optional<std::string> csv(const R& r) {
-    std::string out;
-    if (!formats::write_csv(r, out)) return std::nullopt;
-    return out;
-}
+using samples::csv;
 
 Virtual flat_virtual() {
     Virtual v;
@@ -51,12 +43,8 @@ PoolMember member_with_fqdn(std::string autopopulate, std::string name) {
 }
 
 TEST(CsvWriter, Outcomes) {
-    struct Case {
-        const char* name;
-        std::function<std::optional<std::string>()> write;
-        std::optional<std::string> expected;  // nothing: refused
-    };
-    const Case cases[] = {
+    // Nothing expected: the record is refused.
+    const samples::WriteCase<std::optional<std::string>> cases[] = {
         {"profile", [] { return csv(Profile{"tcp", std::nullopt}); }, "name\ntcp\n"},
         {"profile with empty name: one empty field", [] { return csv(Profile{"", std::nullopt}); },
          "name\n\"\"\n"},
@@ -120,10 +108,7 @@ TEST(CsvWriter, Outcomes) {
         {"data group without records", [] { return csv(DataGroup{"g", {}, "", "t"}); }, std::nullopt},
         {"snat pool without members", [] { return csv(SnatPool{"s", {}, ""}); }, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.write(), c.expected);
-    }
+    samples::expect_writes(cases);
 }
 
 TEST(CsvWriter, Quoting) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "formats/formats.hpp"
@@ -9,21 +8,10 @@
 namespace vantrel {
 namespace {
 
-template <class R>
-std::string json(const R& r) {
-    std::string out;
-    formats::write_json(r, out);
-    return out;
-}
-
-struct JsonCase {
-    const char* name;
-    std::function<std::string()> write;
-    std::string expected;
-};
+using samples::json;
 
 TEST(JsonWriter, EveryRecordType) {
-    const JsonCase cases[] = {
+    const samples::WriteCase<std::string> cases[] = {
         {"profile", [] { return json(Profile{"tcp", std::nullopt}); }, R"({"name":"tcp"})"},
         {"profile with context", [] { return json(Profile{"/Common/clientssl", "clientside"}); },
          R"({"name":"/Common/clientssl","context":"clientside"})"},
@@ -68,10 +56,7 @@ TEST(JsonWriter, EveryRecordType) {
              json(samples::web_virtual()) + R"(],"pools":[)" + json(samples::web_pool()) + R"(],"snat_pools":[)" +
              json(samples::snat_pool()) + R"(],"data_groups":[)" + json(samples::hosts_group()) + "]}"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.write(), c.expected);
-    }
+    samples::expect_writes(cases);
 }
 
 TEST(JsonWriter, PolicyPairs) {

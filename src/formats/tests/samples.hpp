@@ -1,11 +1,62 @@
-// Records shared by the writer tests.
+// Records and helpers shared by the writer tests: each writer's text as a
+// string, and tables of named write calls with the text each must give.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "formats/formats.hpp"
 #include "ltm/records.hpp"
 
 namespace vantrel::samples {
+
+template <class R>
+std::string written(const R& r, void (*write)(const R&, std::string&)) {
+    std::string out;
+    write(r, out);
+    return out;
+}
+
+template <class R>
+std::string json(const R& r) {
+    return written(r, formats::write_json<R>);
+}
+template <class R>
+std::string yaml(const R& r) {
+    return written(r, formats::write_yaml<R>);
+}
+template <class R>
+std::string toml(const R& r) {
+    return written(r, formats::write_toml<R>);
+}
+
+// The CSV text, or nothing when the record is refused.
+template <class R>
+std::optional<std::string> csv(const R& r) {
+    std::string out;
+    if (!formats::write_csv(r, out)) return std::nullopt;
+    return out;
+}
+
+// A row of a writer table: its name, the write, and what it must give.
+template <class T>
+struct WriteCase {
+    const char* name;
+    std::function<T()> write;
+    T expected;
+};
+
+template <class T, std::size_t N>
+void expect_writes(const WriteCase<T> (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.write(), c.expected);
+    }
+}
 
 // A virtual server with a bit of everything that is commonly set.
 inline Virtual web_virtual() {

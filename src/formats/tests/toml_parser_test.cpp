@@ -38,6 +38,21 @@ std::vector<std::string> keys(Item& t) {
     return ks;
 }
 
+// A dotted key of `parts` parts: k.k.k...
+std::string dotted_key(int parts) {
+    std::string key = "k";
+    for (int i = 1; i < parts; ++i) key += ".k";
+    return key;
+}
+
+// `levels` inline tables, each the value of `key` in the one around it,
+// the innermost holding 1.
+std::string nested_inline_tables(int levels, const std::string& key = "b") {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s.append("{").append(key).append(" = ");
+    return s.append("1").append(levels, '}');
+}
+
 // ---- rendered syntax and document errors -----------------------------------------
 
 struct DisplayCase {
@@ -113,7 +128,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "3 | [a]\n"
                     "  | ^\n"
                     "invalid table header\n"
-                    "duplicate key `a` in document root\n"}),
+                    "duplicate key `a` in document root\n"},
+        DisplayCase{"end_of_text_on_empty_line", "a = [\n\n",
+                    "TOML parse error at line 2, column 2\n"
+                    "  |\n"
+                    "2 | \n"
+                    "  |  ^\n"
+                    "invalid array\n"
+                    "expected `]`\n"},
+        DisplayCase{"end_of_text_after_non_ascii", "a = '\xC3\xA9",
+                    "TOML parse error at line 1, column 7\n"
+                    "  |\n"
+                    "1 | a = '\xC3\xA9\n"
+                    "  |       ^\n"
+                    "invalid literal string\n"},
+        DisplayCase{"inside_multiline_string", "a = \"\"\"\nfoo\n\\q\"\"\"",
+                    "TOML parse error at line 3, column 2\n"
+                    "  |\n"
+                    "3 | \\q\"\"\"\n"
+                    "  |  ^\n"
+                    "invalid escape sequence\n"
+                    "expected `b`, `f`, `n`, `r`, `t`, `u`, `U`, `\\`, `\"`\n"},
+        DisplayCase{"tab_is_one_column", "\ta = ?",
+                    "TOML parse error at line 1, column 6\n"
+                    "  |\n"
+                    "1 | \ta = ?\n"
+                    "  |      ^\n"
+                    "invalid string\n"
+                    "expected `\"`, `'`\n"},
+        DisplayCase{"float_out_of_range", "a = -1e999",
+                    "TOML parse error at line 1, column 5\n"
+                    "  |\n"
+                    "1 | a = -1e999\n"
+                    "  |     ^\n"
+                    "invalid floating-point number\n"
+                    "value is out of range\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MessageCase {
@@ -187,25 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"dotted_into_header_table", "[a.b]\n[a]\nb.c = 1", "duplicate key `b` in table `a`"},
         MessageCase{"arrays_128_deep", "a = " + std::string(128, '[') + std::string(128, ']'),
                     "invalid array\n" + recursion},
-        MessageCase{"inline_tables_128_deep", "a = " + [] {
-                        std::string s;
-                        for (int i = 0; i < 128; ++i) s += "{b = ";
-                        return s + "1" + std::string(128, '}');
-                    }(),
-                    "invalid inline table\n" + recursion},
-        MessageCase{"dotted_key_128_parts", [] {
-                        std::string s = "k";
-                        for (int i = 1; i < 128; ++i) s += ".k";
-                        return s + " = 1";
-                    }(),
-                    "invalid key\n" + recursion}),
+        MessageCase{"inline_tables_128_deep", "a = " + nested_inline_tables(128), "invalid inline table\n" + recursion},
+        MessageCase{"dotted_key_128_parts", dotted_key(128) + " = 1", "invalid key\n" + recursion}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TomlParser, LimitsStopJustBelow) {
     EXPECT_EQ(parse_message("a = " + std::string(127, '[') + std::string(127, ']')), "");
-    std::string key = "k";
-    for (int i = 1; i < 127; ++i) key += ".k";
-    EXPECT_EQ(parse_message(key + " = 1"), "");
+    EXPECT_EQ(parse_message("a = " + nested_inline_tables(127)), "");
+    EXPECT_EQ(parse_message(dotted_key(127) + " = 1"), "");
     EXPECT_EQ(parse_message("a = -9223372036854775808\nb = 0x7FFFFFFFFFFFFFFF"), "");
 }
 
@@ -285,11 +323,17 @@ TEST(TomlParser, EntriesInFirstDefinitionOrder) {
     EXPECT_EQ(keys(out.root), (std::vector<std::string>{"z", "y", "a", "b", "m"}));
 }
 
-TEST(TomlParser, HeaderMayDefineAnImplicitTableExtendedByDottedKeys) {
-    auto out = parse_toml("[a.b.c]\n[a]\nb.d = 1\n[a.b]\ne = 2\n");
-    ASSERT_FALSE(out.error) << out.error->message;
-    const Item& b = entry(entry(out.root, "a")->value, "b")->value;
-    EXPECT_EQ(b.entries.size(), 3u);
+// A table made by a header path is open to a header of its own, or to dotted
+// keys, which then define it: a header cannot define it after them.
+TEST(TomlParser, ImplicitTableIsDefinedOnce) {
+    auto by_header = parse_toml("[a.b.c]\n[a.b]\ne = 2\n");
+    ASSERT_FALSE(by_header.error) << by_header.error->message;
+    auto dotted = parse_toml("[a.b.c]\n[a]\nb.d = 1\n[a.b.x]\n");
+    ASSERT_FALSE(dotted.error) << dotted.error->message;
+    const Item& b = entry(entry(dotted.root, "a")->value, "b")->value;
+    ASSERT_EQ(b.entries.size(), 3u);
+    EXPECT_EQ(b.entries[1].value.integer, 1);
+    EXPECT_EQ(parse_message("[a.b.c]\n[a]\nb.d = 1\n[a.b]\n"), "invalid table header\nduplicate key `b` in table `a`");
 }
 
 TEST(TomlParser, LargeTableKeepsKeysDistinct) {
@@ -314,8 +358,7 @@ TEST(TomlParser, HostileNestingFailsQuickly) {
 }
 
 TEST(TomlParser, TenThousandPartDottedKeys) {
-    std::string key = "k";
-    for (int i = 1; i < 10000; ++i) key += ".k";
+    std::string key = dotted_key(10000);
     EXPECT_EQ(parse_message(key + " = 1"), "invalid key\n" + recursion);
     EXPECT_EQ(parse_message("[" + key + "]"), "invalid key\n" + recursion);
     EXPECT_EQ(parse_message("a = {" + key + " = 1}"), "invalid key\n" + recursion);
@@ -324,12 +367,7 @@ TEST(TomlParser, TenThousandPartDottedKeys) {
 // The deepest tree the limits allow (inline tables in inline tables, each
 // under a long dotted key) is built and released without deep recursion.
 TEST(TomlParser, DeepestAllowedTreeIsReleased) {
-    std::string key = "k";
-    for (int i = 1; i < 127; ++i) key += ".k";
-    std::string text = "a = ";
-    for (int i = 0; i < 127; ++i) text.append("{").append(key).append(" = ");
-    text.append("1").append(127, '}');
-    auto out = parse_toml(text);
+    auto out = parse_toml("a = " + nested_inline_tables(127, dotted_key(127)));
     EXPECT_FALSE(out.error);
 }
 
@@ -339,14 +377,19 @@ TEST(TomlParser, HugeNumbers) {
     EXPECT_EQ(parse_message("a = -" + digits), "invalid integer\nnumber too small to fit in target type");
     EXPECT_EQ(parse_message("a = 0x" + std::string(100000, 'f')),
               "invalid hexadecimal integer\nnumber too large to fit in target type");
-    auto big = parse_toml("a = " + digits + ".5\nb = 1e999999999999999999\nc = -1e-999999999\nd = 0." +
-                          std::string(5000, '0') + "1");
-    ASSERT_FALSE(big.error) << big.error->message;
-    EXPECT_EQ(entry(big.root, "a")->value.number, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(entry(big.root, "b")->value.number, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(entry(big.root, "c")->value.number, 0.0);
-    EXPECT_TRUE(std::signbit(entry(big.root, "c")->value.number));
-    EXPECT_EQ(entry(big.root, "d")->value.number, 0.0);
+    // A float beyond the largest double has no value to read; one below the
+    // smallest rounds to zero.
+    const std::string out_of_range = "invalid floating-point number\nvalue is out of range";
+    EXPECT_EQ(parse_message("a = " + digits + ".5"), out_of_range);
+    EXPECT_EQ(parse_message("a = 1e999999999999999999"), out_of_range);
+    EXPECT_EQ(parse_message("a = -1.7976931348623159e308"), out_of_range);
+    EXPECT_EQ(parse_message("a = 0.0001e309"), "");
+    auto small = parse_toml("a = 1.7976931348623157e308\nc = -1e-999999999\nd = 0." + std::string(5000, '0') + "1");
+    ASSERT_FALSE(small.error) << small.error->message;
+    EXPECT_EQ(entry(small.root, "a")->value.number, std::numeric_limits<double>::max());
+    EXPECT_EQ(entry(small.root, "c")->value.number, 0.0);
+    EXPECT_TRUE(std::signbit(entry(small.root, "c")->value.number));
+    EXPECT_EQ(entry(small.root, "d")->value.number, 0.0);
 }
 
 TEST(TomlParser, TruncatedAtEveryOffset) {

@@ -35,62 +35,6 @@ std::string shown(std::string_view line, std::size_t column, std::size_t carets,
     return out;
 }
 
-struct ErrorCase {
-    const char* name;
-    std::string (*read)(std::string_view);
-    std::string text;
-    std::string expected;
-};
-
-class TomlReadError : public testing::TestWithParam<ErrorCase> {};
-
-TEST_P(TomlReadError, IsShownExactly) {
-    EXPECT_EQ(GetParam().read(GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Toml, TomlReadError,
-    testing::Values(
-        ErrorCase{"empty_profile", error_of<Profile>, "", shown("", 1, 1, "missing field `name`")},
-        ErrorCase{"empty_ltm", error_of<LTM>, "", shown("", 1, 1, "missing field `partitions`")},
-        ErrorCase{"empty_snat", error_of<Snat>, "", shown("", 1, 1, "missing field `type`")},
-        ErrorCase{"data_group_without_type", error_of<DataGroup>, "name = 'x'",
-                  shown("name = 'x'", 1, 1, "missing field `type`")},
-        ErrorCase{"comment_line_is_the_excerpt", error_of<Partition>, "# hello\n",
-                  shown("# hello", 1, 1, "missing field `name`")},
-        ErrorCase{"bare_word_fails_to_parse", error_of<MemberFqdn>, "name = abc",
-                  shown("name = abc", 8, 1, "invalid string\nexpected `\"`, `'`")},
-        ErrorCase{"fqdn_string", error_of<PoolMember>, "name = 'm'\nfqdn = \"x\"",
-                  shown("fqdn = \"x\"", 8, 3, "invalid type: string \"x\", expected struct MemberFqdn", 2)},
-        ErrorCase{"fqdn_inf", error_of<PoolMember>, "name = 'm'\nfqdn = inf",
-                  shown("fqdn = inf", 8, 3, "invalid type: floating point `inf.0`, expected struct MemberFqdn", 2)},
-        ErrorCase{"persist_datetime", error_of<Virtual>,
-                  "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\npersist = 1979-05-27",
-                  shown("persist = 1979-05-27", 11, 10, "missing field `name`", 5)},
-        ErrorCase{"aot_element_missing_name", error_of<LTM>,
-                  "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
-                  "[[pools]]\nname = 'a'\n[[pools]]\nmonitor = 'x'\n",
-                  shown("[[pools]]", 1, 9, "missing field `name`", 7)},
-        ErrorCase{"error_in_second_pool_at_the_integer", error_of<LTM>,
-                  "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
-                  "pools = [{name = 'a'}, {name = 'b', members = [{name = 12}]}]\n",
-                  shown("pools = [{name = 'a'}, {name = 'b', members = [{name = 12}]}]", 56, 2,
-                        "invalid type: integer `12`, expected a string", 5)},
-        ErrorCase{"missing_key_of_nested_inline_table", error_of<Virtual>,
-                  "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\npersist = { default = 'x' }",
-                  shown("persist = { default = 'x' }", 11, 17, "missing field `name`", 5)},
-        ErrorCase{"value_error_before_missing_key", error_of<Virtual>, "disabled = 'yes'",
-                  shown("disabled = 'yes'", 12, 5, "invalid type: string \"yes\", expected a boolean")},
-        ErrorCase{"header_spanning_carets", error_of<SnatPool>, "[members]\nx = 1",
-                  shown("[members]", 1, 9, "invalid type: map, expected a sequence")},
-        ErrorCase{"implicit_table_uses_key_position", error_of<SnatPool>, "[members.x]\n",
-                  shown("[members.x]", 2, 7, "invalid type: map, expected a sequence")},
-        ErrorCase{"short_virtual_array", error_of<LTM>,
-                  "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [['a', 'b']]",
-                  shown("virtual_servers = [['a', 'b']]", 20, 10,
-                        "invalid length 4, expected struct Virtual with 23 elements", 5)}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // Only the message line of a failure.
 template <class R>
 std::string message_of(std::string_view text) {
@@ -100,103 +44,148 @@ std::string message_of(std::string_view text) {
     return e.substr(e.rfind('\n') + 1);
 }
 
-struct MessageCase {
+// A failing read: `read` gives the whole display (error_of) or only its
+// message line (message_of).
+struct FailCase {
     const char* name;
     std::string (*read)(std::string_view);
     std::string text;
-    std::string message;
+    std::string expected;
 };
 
-class TomlReadMessage : public testing::TestWithParam<MessageCase> {};
+class TomlReadFailure : public testing::TestWithParam<FailCase> {};
 
-TEST_P(TomlReadMessage, IsExact) {
-    EXPECT_EQ(GetParam().read(GetParam().text), GetParam().message);
+TEST_P(TomlReadFailure, IsExact) {
+    EXPECT_EQ(GetParam().read(GetParam().text), GetParam().expected);
 }
 
 const std::string vs_required = "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Toml, TomlReadMessage,
+    Shown, TomlReadFailure,
     testing::Values(
-        MessageCase{"u16_above_range", message_of<PoolMember>, "name = 'm'\nratio = 65536",
-                    "invalid value: integer `65536`, expected u16"},
-        MessageCase{"u16_negative", message_of<PoolMember>, "name = 'm'\nratio = -1",
-                    "invalid value: integer `-1`, expected u16"},
-        MessageCase{"u16_string", message_of<PoolMember>, "name = 'm'\nratio = '5'",
-                    "invalid type: string \"5\", expected u16"},
-        MessageCase{"u16_float", message_of<Partition>, "name = 'p'\ndefault-route-domain = 1.0",
-                    "invalid type: floating point `1.0`, expected u16"},
-        MessageCase{"ltm_missing_snat_pools", message_of<LTM>, "partitions = []\nvirtual_servers = []\npools = []",
-                    "missing field `snat_pools`"},
-        MessageCase{"ltm_only_some_lists", message_of<LTM>, "data_groups = []\npools = []",
-                    "missing field `partitions`"},
-        MessageCase{"partitions_as_table", message_of<LTM>, "[partitions]\nname = 'x'",
-                    "invalid type: map, expected a sequence"},
-        MessageCase{"empty_array_as_partition", message_of<LTM>,
-                    "partitions = [[]]\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []",
-                    "invalid length 0, expected struct Partition with 3 elements"},
-        MessageCase{"short_array_as_data_group", message_of<LTM>,
-                    "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = [['n', {}]]",
-                    "invalid length 3, expected struct DataGroup with 4 elements"},
-        MessageCase{"records_value_integer", message_of<DataGroup>, "type = 't'\n[records]\na = 1",
-                    "invalid type: integer `1`, expected a string"},
-        MessageCase{"records_array", message_of<DataGroup>, "type = 't'\nrecords = []",
-                    "invalid type: sequence, expected a map"},
-        MessageCase{"records_string", message_of<DataGroup>, "type = 't'\nrecords = 'x'",
-                    "invalid type: string \"x\", expected a map"},
-        MessageCase{"snat_pool_members_string", message_of<SnatPool>, "name = 's'\nmembers = 'a'",
-                    "invalid type: string \"a\", expected a sequence"},
-        MessageCase{"creation_time_datetime", message_of<Virtual>, vs_required + "creation-time = 2020-01-01T00:00:00",
-                    "invalid type: map, expected a string"},
-        MessageCase{"flag_string", message_of<Virtual>, vs_required + "vlans_enabled = 'true'",
-                    "invalid type: string \"true\", expected a boolean"},
-        MessageCase{"flag_integer", message_of<Virtual>, vs_required + "disabled = 1",
-                    "invalid type: integer `1`, expected a boolean"},
-        MessageCase{"vlans_string", message_of<Virtual>, vs_required + "vlans = 'a'",
-                    "invalid type: string \"a\", expected a sequence"},
-        MessageCase{"vlans_integer_element", message_of<Virtual>, vs_required + "vlans = ['a', 3]",
-                    "invalid type: integer `3`, expected a string"},
-        MessageCase{"vlans_aot_element", message_of<Virtual>, vs_required + "[[vlans]]",
-                    "invalid type: map, expected a string"},
-        MessageCase{"persist_string", message_of<Virtual>, vs_required + "persist = 'cookie'",
-                    "invalid type: string \"cookie\", expected struct Persistence"},
-        MessageCase{"persist_empty_array", message_of<Virtual>, vs_required + "persist = []",
-                    "invalid length 0, expected struct Persistence with 2 elements"},
-        MessageCase{"persist_aot", message_of<Virtual>, vs_required + "[[persist]]\nname = 'x'",
-                    "invalid type: map, expected a string"},
-        MessageCase{"snat_empty_inline", message_of<Virtual>, vs_required + "source-address-translation = {}",
-                    "missing field `type`"},
-        MessageCase{"snat_datetime", message_of<Virtual>, vs_required + "source-address-translation = 10:00:00",
-                    "missing field `type`"},
-        MessageCase{"snat_boolean", message_of<Virtual>, vs_required + "source-address-translation = true",
-                    "invalid type: boolean `true`, expected struct Snat"},
-        MessageCase{"profiles_strings", message_of<Virtual>, vs_required + "profiles = ['tcp']",
-                    "invalid type: string \"tcp\", expected struct Profile"},
-        MessageCase{"policy_name_only", message_of<Virtual>, vs_required + "policies = [['p']]",
-                    "invalid length 1, expected a tuple of size 2"},
-        MessageCase{"policy_empty", message_of<Virtual>, vs_required + "policies = [[]]",
-                    "invalid length 0, expected a tuple of size 2"},
-        MessageCase{"policy_lines_string", message_of<Virtual>, vs_required + "policies = [['p', 'x']]",
-                    "invalid type: string \"x\", expected a sequence"},
-        MessageCase{"policy_inline_table", message_of<Virtual>, vs_required + "policies = [{a = 1}]",
-                    "invalid type: map, expected a tuple of size 2"},
-        MessageCase{"policy_integer", message_of<Virtual>, vs_required + "policies = [5]",
-                    "invalid type: integer `5`, expected a tuple of size 2"},
-        MessageCase{"virtual_element_datetime", message_of<LTM>,
-                    "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [1979-05-27]",
-                    "missing field `name`"},
-        MessageCase{"virtual_element_integer", message_of<LTM>,
-                    "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [7]",
-                    "invalid type: integer `7`, expected struct Virtual"},
-        MessageCase{"virtual_array_of_ten", message_of<LTM>,
-                    "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
-                    "virtual_servers = [['n', 'd', '', '', 'tcp', 'c', 'l', [], ['p'], 'f']]",
-                    "invalid length 10, expected struct Virtual with 23 elements"},
-        MessageCase{"unlisted_keys_skipped_then_missing", message_of<Virtual>,
-                    "Name = 'x'\nip_protocol = 1\n[vlans-enabled]\n[[other]]\nwhen = 1979-05-27",
-                    "missing field `name`"},
-        MessageCase{"table_of_unknown_name", message_of<Virtual>, "[server]\n" + vs_required,
-                    "missing field `name`"}),
+        FailCase{"empty_profile", error_of<Profile>, "", shown("", 1, 1, "missing field `name`")},
+        FailCase{"empty_ltm", error_of<LTM>, "", shown("", 1, 1, "missing field `partitions`")},
+        FailCase{"empty_snat", error_of<Snat>, "", shown("", 1, 1, "missing field `type`")},
+        FailCase{"data_group_without_type", error_of<DataGroup>, "name = 'x'",
+                 shown("name = 'x'", 1, 1, "missing field `type`")},
+        FailCase{"comment_line_is_the_excerpt", error_of<Partition>, "# hello\n",
+                 shown("# hello", 1, 1, "missing field `name`")},
+        FailCase{"bare_word_fails_to_parse", error_of<MemberFqdn>, "name = abc",
+                 shown("name = abc", 8, 1, "invalid string\nexpected `\"`, `'`")},
+        FailCase{"fqdn_string", error_of<PoolMember>, "name = 'm'\nfqdn = \"x\"",
+                 shown("fqdn = \"x\"", 8, 3, "invalid type: string \"x\", expected struct MemberFqdn", 2)},
+        FailCase{"fqdn_inf", error_of<PoolMember>, "name = 'm'\nfqdn = inf",
+                 shown("fqdn = inf", 8, 3, "invalid type: floating point `inf.0`, expected struct MemberFqdn", 2)},
+        FailCase{"persist_datetime", error_of<Virtual>,
+                 vs_required + "persist = 1979-05-27",
+                 shown("persist = 1979-05-27", 11, 10, "missing field `name`", 5)},
+        FailCase{"aot_element_missing_name", error_of<LTM>,
+                 "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
+                 "[[pools]]\nname = 'a'\n[[pools]]\nmonitor = 'x'\n",
+                 shown("[[pools]]", 1, 9, "missing field `name`", 7)},
+        FailCase{"error_in_second_pool_at_the_integer", error_of<LTM>,
+                 "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
+                 "pools = [{name = 'a'}, {name = 'b', members = [{name = 12}]}]\n",
+                 shown("pools = [{name = 'a'}, {name = 'b', members = [{name = 12}]}]", 56, 2,
+                       "invalid type: integer `12`, expected a string", 5)},
+        FailCase{"missing_key_of_nested_inline_table", error_of<Virtual>,
+                 vs_required + "persist = { default = 'x' }",
+                 shown("persist = { default = 'x' }", 11, 17, "missing field `name`", 5)},
+        FailCase{"value_error_before_missing_key", error_of<Virtual>, "disabled = 'yes'",
+                 shown("disabled = 'yes'", 12, 5, "invalid type: string \"yes\", expected a boolean")},
+        FailCase{"header_spanning_carets", error_of<SnatPool>, "[members]\nx = 1",
+                 shown("[members]", 1, 9, "invalid type: map, expected a sequence")},
+        FailCase{"implicit_table_uses_key_position", error_of<SnatPool>, "[members.x]\n",
+                 shown("[members.x]", 2, 7, "invalid type: map, expected a sequence")},
+        FailCase{"short_virtual_array", error_of<LTM>,
+                 "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [['a', 'b']]",
+                 shown("virtual_servers = [['a', 'b']]", 20, 10,
+                       "invalid length 4, expected struct Virtual with 23 elements", 5)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Message, TomlReadFailure,
+    testing::Values(
+        FailCase{"u16_above_range", message_of<PoolMember>, "name = 'm'\nratio = 65536",
+                 "invalid value: integer `65536`, expected u16"},
+        FailCase{"u16_negative", message_of<PoolMember>, "name = 'm'\nratio = -1",
+                 "invalid value: integer `-1`, expected u16"},
+        FailCase{"u16_string", message_of<PoolMember>, "name = 'm'\nratio = '5'",
+                 "invalid type: string \"5\", expected u16"},
+        FailCase{"u16_float", message_of<Partition>, "name = 'p'\ndefault-route-domain = 1.0",
+                 "invalid type: floating point `1.0`, expected u16"},
+        FailCase{"ltm_missing_snat_pools", message_of<LTM>, "partitions = []\nvirtual_servers = []\npools = []",
+                 "missing field `snat_pools`"},
+        FailCase{"ltm_only_some_lists", message_of<LTM>, "data_groups = []\npools = []",
+                 "missing field `partitions`"},
+        FailCase{"partitions_as_table", message_of<LTM>, "[partitions]\nname = 'x'",
+                 "invalid type: map, expected a sequence"},
+        FailCase{"empty_array_as_partition", message_of<LTM>,
+                 "partitions = [[]]\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []",
+                 "invalid length 0, expected struct Partition with 3 elements"},
+        FailCase{"short_array_as_data_group", message_of<LTM>,
+                 "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = [['n', {}]]",
+                 "invalid length 3, expected struct DataGroup with 4 elements"},
+        FailCase{"records_value_integer", message_of<DataGroup>, "type = 't'\n[records]\na = 1",
+                 "invalid type: integer `1`, expected a string"},
+        FailCase{"records_array", message_of<DataGroup>, "type = 't'\nrecords = []",
+                 "invalid type: sequence, expected a map"},
+        FailCase{"records_string", message_of<DataGroup>, "type = 't'\nrecords = 'x'",
+                 "invalid type: string \"x\", expected a map"},
+        FailCase{"snat_pool_members_string", message_of<SnatPool>, "name = 's'\nmembers = 'a'",
+                 "invalid type: string \"a\", expected a sequence"},
+        FailCase{"creation_time_datetime", message_of<Virtual>, vs_required + "creation-time = 2020-01-01T00:00:00",
+                 "invalid type: map, expected a string"},
+        FailCase{"flag_string", message_of<Virtual>, vs_required + "vlans_enabled = 'true'",
+                 "invalid type: string \"true\", expected a boolean"},
+        FailCase{"flag_integer", message_of<Virtual>, vs_required + "disabled = 1",
+                 "invalid type: integer `1`, expected a boolean"},
+        FailCase{"vlans_string", message_of<Virtual>, vs_required + "vlans = 'a'",
+                 "invalid type: string \"a\", expected a sequence"},
+        FailCase{"vlans_integer_element", message_of<Virtual>, vs_required + "vlans = ['a', 3]",
+                 "invalid type: integer `3`, expected a string"},
+        FailCase{"vlans_aot_element", message_of<Virtual>, vs_required + "[[vlans]]",
+                 "invalid type: map, expected a string"},
+        FailCase{"persist_string", message_of<Virtual>, vs_required + "persist = 'cookie'",
+                 "invalid type: string \"cookie\", expected struct Persistence"},
+        FailCase{"persist_empty_array", message_of<Virtual>, vs_required + "persist = []",
+                 "invalid length 0, expected struct Persistence with 2 elements"},
+        FailCase{"persist_aot", message_of<Virtual>, vs_required + "[[persist]]\nname = 'x'",
+                 "invalid type: map, expected a string"},
+        FailCase{"snat_empty_inline", message_of<Virtual>, vs_required + "source-address-translation = {}",
+                 "missing field `type`"},
+        FailCase{"snat_datetime", message_of<Virtual>, vs_required + "source-address-translation = 10:00:00",
+                 "missing field `type`"},
+        FailCase{"snat_boolean", message_of<Virtual>, vs_required + "source-address-translation = true",
+                 "invalid type: boolean `true`, expected struct Snat"},
+        FailCase{"profiles_strings", message_of<Virtual>, vs_required + "profiles = ['tcp']",
+                 "invalid type: string \"tcp\", expected struct Profile"},
+        FailCase{"policy_name_only", message_of<Virtual>, vs_required + "policies = [['p']]",
+                 "invalid length 1, expected a tuple of size 2"},
+        FailCase{"policy_empty", message_of<Virtual>, vs_required + "policies = [[]]",
+                 "invalid length 0, expected a tuple of size 2"},
+        FailCase{"policy_lines_string", message_of<Virtual>, vs_required + "policies = [['p', 'x']]",
+                 "invalid type: string \"x\", expected a sequence"},
+        FailCase{"policy_inline_table", message_of<Virtual>, vs_required + "policies = [{a = 1}]",
+                 "invalid type: map, expected a tuple of size 2"},
+        FailCase{"policy_integer", message_of<Virtual>, vs_required + "policies = [5]",
+                 "invalid type: integer `5`, expected a tuple of size 2"},
+        FailCase{"virtual_element_datetime", message_of<LTM>,
+                 "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [1979-05-27]",
+                 "missing field `name`"},
+        FailCase{"virtual_element_integer", message_of<LTM>,
+                 "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [7]",
+                 "invalid type: integer `7`, expected struct Virtual"},
+        FailCase{"virtual_array_of_ten", message_of<LTM>,
+                 "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
+                 "virtual_servers = [['n', 'd', '', '', 'tcp', 'c', 'l', [], ['p'], 'f']]",
+                 "invalid length 10, expected struct Virtual with 23 elements"},
+        FailCase{"unlisted_keys_skipped_then_missing", message_of<Virtual>,
+                 "Name = 'x'\nip_protocol = 1\n[vlans-enabled]\n[[other]]\nwhen = 1979-05-27",
+                 "missing field `name`"},
+        FailCase{"table_of_unknown_name", message_of<Virtual>, "[server]\n" + vs_required,
+                 "missing field `name`"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what reads ------------------------------------------------------------------------

@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "formats/formats.hpp"
 #include "samples.hpp"
 
 namespace vantrel {
 namespace {
 
-template <class R>
-std::string toml(const R& r) {
-    std::string out;
-    formats::write_toml(r, out);
-    return out;
-}
+using samples::toml;
 
 const char* const kWebVirtualValues =
     "name = \"/Common/vs_web\"\n"
@@ -61,12 +54,7 @@ const char* const kWebPoolValues =
     "load-balancing-mode = \"least-connections-member\"\n";
 
 TEST(TomlWriter, Documents) {
-    struct Case {
-        const char* name;
-        std::function<std::string()> write;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const samples::WriteCase<std::string> cases[] = {
         {"profile", [] { return toml(Profile{"tcp", std::nullopt}); }, "name = \"tcp\"\n"},
         {"snat", [] { return toml(Snat{"", "p"}); }, "type = \"\"\npool = \"p\"\n"},
         {"member fqdn with empty texts", [] { return toml(MemberFqdn{}); }, "autopopulate = \"\"\nname = \"\"\n"},
@@ -106,10 +94,7 @@ TEST(TomlWriter, Documents) {
          "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\n\n[[data_groups]]\nname = \"g\"\n"
          "type = \"t\"\n\n[data_groups.records]\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.write(), c.expected);
-    }
+    samples::expect_writes(cases);
 }
 
 TEST(TomlWriter, ArraysAndPolicies) {

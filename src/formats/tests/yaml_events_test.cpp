@@ -29,6 +29,7 @@ TEST(YamlEvents, TextWithoutDocumentIsOneVoidEventAtTheEndOfTheStream) {
         {"# none", {1, 0}},
         {"# none\n", {1, 0}},
         {"\n\n  # x\n", {3, 0}},
+        {"\xef\xbb\xbf", {0, 0}},  // a byte order mark is no character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,6 +57,10 @@ TEST(YamlEvents, FurtherDocuments) {
         {"name: a\n---\n[unclosed\n", true},
         {"name: a\n...\n@\n", true},
         {"---\n", false},
+        // A leading byte order mark neither indents the first line nor
+        // turns "---" into text.
+        {"\xef\xbb\xbfname: a\nb: c\n", false},
+        {"\xef\xbb\xbf---\nname: a\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "formats/formats.hpp"
 #include "samples.hpp"
 #include "yaml_tree.hpp"
 
@@ -16,12 +14,7 @@ namespace {
 using testing::load_yaml;
 using testing::YamlNode;
 
-template <class R>
-std::string yaml(const R& r) {
-    std::string out;
-    formats::write_yaml(r, out);
-    return out;
-}
+using samples::yaml;
 
 // The lines of `text` as a sequence item: the first after "- ", the others
 // two columns further right.
@@ -101,12 +94,7 @@ const char* const kSnatPoolYaml =
     "partition: Common\n";
 
 TEST(YamlWriter, Documents) {
-    struct Case {
-        const char* name;
-        std::function<std::string()> write;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const samples::WriteCase<std::string> cases[] = {
         {"virtual", [] { return yaml(samples::web_virtual()); }, kWebVirtualYaml},
         {"empty virtual", [] { return yaml(Virtual{}); },
          "name: ''\ndestination: ''\nip-protocol: ''\nmask: ''\ntranslate_address: ''\ntranslate_port: ''\n"
@@ -134,10 +122,7 @@ TEST(YamlWriter, Documents) {
              "pools:\n" + as_item(kWebPoolYaml) + "snat_pools:\n" + as_item(kSnatPoolYaml) + "data_groups:\n" +
              as_item(kHostsYaml)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.write(), c.expected);
-    }
+    samples::expect_writes(cases);
 }
 
 TEST(YamlWriter, PolicyLayout) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/toml_document.hpp"
+#include "formats/utf8.hpp"
 
 namespace fs = std::filesystem;
 using vantrel::toml::DatetimeKind;
@@ -40,23 +41,6 @@ struct JsonReader {
 
     void ws() {
         while (p < s.size() && (s[p] == ' ' || s[p] == '\n' || s[p] == '\r' || s[p] == '\t')) ++p;
-    }
-    static void utf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
     unsigned hex4() {
         unsigned v = 0;
@@ -88,7 +72,7 @@ struct JsonReader {
                         p += 2;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4() - 0xDC00);
                     }
-                    utf8(out, cp);
+                    vantrel::formats::append_utf8(out, cp);
                     break;
                 }
                 default: out += c;
