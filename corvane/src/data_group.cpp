@@ -97,45 +97,23 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     return true;
 }
 
+// Description, records or type, in this order; the type's error stands.
 bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
-    Sv value;
-    if (quoted_key_value_line(c, s, "description", value)) {
-        d.description = value;
-        return true;
-    }
-    DataGroupRecords records;
-    if (records_block(c, s, records)) {
-        d.records = std::move(records);
-        return true;
-    }
-    if (quoted_key_value_line(c, s, "type", value)) {
-        d.type = value;
-        return true;
-    }
-    return false;
+    return quoted_key_value_line(c, s, "description", d.description) || records_block(c, s, d.records) ||
+           quoted_key_value_line(c, s, "type", d.type);
 }
 
 }  // namespace
 
 bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, "ltm data-group internal")) return false;
-    std::size_t ws = run_in(t, kWs);
-    if (ws == 0) return fail(c, t, ErrorKind::MultiSpace);
-    t.remove_prefix(ws);
-    std::size_t n = run_until(t, kWs);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv name = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    Sv t = s;
+    Sv name;
+    if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm data-group internal", name)) return false;
 
     d = DataGroup{};
     d.name = LtmPath::make(name);
-    // One or more properties.
-    ChainRun run(c, Chain::DataGroupItems);
-    if (!repeat(c, t, &run, true, [&](Sv& u) { return data_group_item(c, u, d); })) return false;
-    if (!tag_padded(c, t, '}')) return run.failed();
+    auto item = [&](Sv& u) { return data_group_item(c, u, d); };
+    if (!block_body(c, t, Chain::DataGroupItems, true, item)) return false;  // one or more properties
     s = t;
     return true;
 }
@@ -143,10 +121,7 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
 }  // namespace detail
 
 ParseResult<DataGroup> DataGroup::parse(std::string_view input) {
-    detail::Ctx c(input);
-    DataGroup d;
-    if (!detail::parse_data_group(c, input, d)) return c.err;
-    return ParseResult<DataGroup>(input, std::move(d));
+    return detail::parse_entry<DataGroup>(input, detail::parse_data_group);
 }
 
 }  // namespace corvane

@@ -331,19 +331,43 @@ char32_t decode_utf8(Sv s, std::size_t& length) noexcept;
 Sv trim_unicode(Sv s) noexcept;
 
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
-// when the caller drops them.
+// when the caller drops them. The line pieces write `value` only on success.
 bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value);
 bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
 bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
-bool keyword_open(Ctx& c, Sv& s, Sv keyword, char open);
-bool tag_padded(Ctx& c, Sv& s, char text);
+// ws keyword ws open ws, and ws text ws. Inline, so that the braces that
+// callers pass compare as single characters.
+inline bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, open)) return false;
+    s = skip_ws(t);
+    return true;
+}
+inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, text)) return false;
+    s = skip_ws(t);
+    return true;
+}
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
 // Returns false only for an outcome that is not an ordinary error, or when
 // `run` knows the enclosing piece will fail (ctx.err then holds that error).
 bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run);
 bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
+
+// A public entry point: runs `parse` (shape bool(Ctx&, Sv&, T&)) from the
+// start of `input` with a context of its own.
+template <class T, class Parse>
+ParseResult<T> parse_entry(Sv input, Parse&& parse) {
+    Ctx c(input);
+    T value{};
+    if (!parse(c, input, value)) return ParseResult<T>(c.err);
+    return ParseResult<T>(input, std::move(value));
+}
 
 }  // namespace corvane::detail

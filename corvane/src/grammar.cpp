@@ -142,22 +142,6 @@ bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
     return true;
 }
 
-bool keyword_open(Ctx& c, Sv& s, Sv keyword, char open) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, keyword)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, Sv(&open, 1))) return false;
-    s = skip_ws(t);
-    return true;
-}
-
-bool tag_padded(Ctx& c, Sv& s, char text) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, Sv(&text, 1))) return false;
-    s = skip_ws(t);
-    return true;
-}
-
 bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kWs);
@@ -210,88 +194,62 @@ bool skip_line_item(Ctx& c, Sv& s) {
 
 }  // namespace detail
 
-namespace {
-
-template <class T>
-ParseResult<T> finish(detail::Ctx& c, bool ok, detail::Sv rest, T value) {
-    if (!ok) return ParseResult<T>(c.err);
-    return ParseResult<T>(rest, std::move(value));
-}
-
-}  // namespace
+using detail::Ctx;
+using detail::parse_entry;
+using detail::Sv;
 
 ParseResult<std::string_view> key_value(std::string_view input, std::string_view keyword) {
-    detail::Ctx c(input);
-    std::string_view value;
-    bool ok = detail::key_value(c, input, keyword, value);
-    return finish(c, ok, input, value);
+    return parse_entry<Sv>(input, [&](Ctx& c, Sv& s, Sv& value) { return detail::key_value(c, s, keyword, value); });
 }
 
 ParseResult<std::string_view> quoted_key_value_line(std::string_view input, std::string_view keyword) {
-    detail::Ctx c(input);
-    std::string_view value;
-    bool ok = detail::quoted_key_value_line(c, input, keyword, value);
-    return finish(c, ok, input, value);
+    return parse_entry<Sv>(input, [&](Ctx& c, Sv& s, Sv& value) {
+        return detail::quoted_key_value_line(c, s, keyword, value);
+    });
 }
 
 ParseResult<std::vector<std::string_view>> word_list_block(std::string_view input) {
-    detail::Ctx c(input);
-    std::vector<std::string_view> words;
-    bool ok = detail::word_list_block(c, input, &words);
-    return finish(c, ok, input, std::move(words));
+    return parse_entry<std::vector<Sv>>(input, [](Ctx& c, Sv& s, std::vector<Sv>& words) {
+        return detail::word_list_block(c, s, &words);
+    });
 }
 
 ParseResult<KeyValuePairs> key_value_block(std::string_view input, std::string_view keyword) {
-    detail::Ctx c(input);
-    KeyValuePairs pairs;
-    bool ok = detail::key_value_block(c, input, keyword, pairs);
-    return finish(c, ok, input, std::move(pairs));
+    return parse_entry<KeyValuePairs>(input, [&](Ctx& c, Sv& s, KeyValuePairs& pairs) {
+        return detail::key_value_block(c, s, keyword, pairs);
+    });
 }
 
 ParseResult<Unit> keyword_open(std::string_view input, std::string_view keyword, std::string_view open) {
-    detail::Ctx c(input);
-    detail::Sv t = detail::skip_ws(input);
-    bool ok = detail::tag(c, t, keyword);
-    if (ok) {
-        t = detail::skip_ws(t);
-        ok = detail::tag(c, t, open);
-        t = detail::skip_ws(t);
-    }
-    return finish(c, ok, t, Unit{});
+    return parse_entry<Unit>(input, [&](Ctx& c, Sv& s, Unit&) { return detail::keyword_open(c, s, keyword, open); });
 }
 
 ParseResult<Unit> tag_padded(std::string_view input, std::string_view text) {
-    detail::Ctx c(input);
-    detail::Sv t = detail::skip_ws(input);
-    bool ok = detail::tag(c, t, text);
-    return finish(c, ok, detail::skip_ws(t), Unit{});
+    return parse_entry<Unit>(input, [&](Ctx& c, Sv& s, Unit&) { return detail::tag_padded(c, s, text); });
 }
 
 ParseResult<std::string_view> block_end(std::string_view input, std::string_view text) {
-    detail::Ctx c(input);
-    detail::Sv t = detail::skip_ws(input);
-    bool ok = detail::tag(c, t, text);
-    return finish(c, ok, detail::skip_ws(t), text);
+    return parse_entry<Sv>(input, [&](Ctx& c, Sv& s, Sv& value) {
+        if (!detail::tag_padded(c, s, text)) return false;
+        value = text;
+        return true;
+    });
 }
 
 ParseResult<SkippedBlock> skip_block(std::string_view input) {
-    detail::Ctx c(input);
-    SkippedBlock block;
-    bool ok = detail::skip_block(c, input, &block.word, &block.lines);
-    return finish(c, ok, input, std::move(block));
+    return parse_entry<SkippedBlock>(input, [](Ctx& c, Sv& s, SkippedBlock& block) {
+        return detail::skip_block(c, s, &block.word, &block.lines);
+    });
 }
 
 ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {
-    detail::Ctx c(input);
-    std::vector<SkippedBlock> blocks;
-    bool ok = detail::named_block_list(c, input, &blocks, nullptr);
-    return finish(c, ok, input, std::move(blocks));
+    return parse_entry<std::vector<SkippedBlock>>(input, [](Ctx& c, Sv& s, std::vector<SkippedBlock>& blocks) {
+        return detail::named_block_list(c, s, &blocks, nullptr);
+    });
 }
 
 ParseResult<Unit> skip_line(std::string_view input) {
-    detail::Ctx c(input);
-    bool ok = detail::skip_line(c, input);
-    return finish(c, ok, input, Unit{});
+    return parse_entry<Unit>(input, [](Ctx& c, Sv& s, Unit&) { return detail::skip_line(c, s); });
 }
 
 }  // namespace corvane

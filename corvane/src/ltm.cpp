@@ -2,7 +2,6 @@
 // else is skipped block by block or line by line. Succeeds on any text.
 #include "corvane/ltm.hpp"
 
-
 #include "detail.hpp"
 #include "objects.hpp"
 
@@ -86,10 +85,13 @@ bool parse_ltm(Ctx& c, Sv& s, LTM& ltm) {
 }  // namespace detail
 
 ParseResult<LTM> LTM::parse(std::string_view input) {
-    detail::Ctx c(input);
-    LTM ltm;
-    if (!detail::parse_ltm(c, input, ltm)) return c.err;
-    return ParseResult<LTM>(input, std::move(ltm));
+    return detail::parse_entry<LTM>(input, detail::parse_ltm);
+}
+
+ParseResult<Unit> LTM::skip_line_item(std::string_view input) {
+    return detail::parse_entry<Unit>(input, [](detail::Ctx& c, detail::Sv& s, Unit&) {
+        return detail::skip_line_item(c, s);
+    });
 }
 
 }  // namespace corvane

@@ -10,19 +10,14 @@ namespace corvane {
 namespace detail {
 
 bool parse_partition(Ctx& c, Sv& s, Partition& p) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, "auth partition")) return false;
-    std::size_t ws = run_in(t, kWs);
-    if (ws == 0) return fail(c, t, ErrorKind::MultiSpace);
-    t.remove_prefix(ws);
-    std::size_t n = run_until(t, kWs | kOpen);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    p = Partition{};
-    p.name = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    Sv t = s;
+    Sv name;
+    if (!block_header<HeaderForm{.space_required = true, .name_stops_at_open = true}>(c, t, "auth partition", name)) {
+        return false;
+    }
 
+    p = Partition{};
+    p.name = name;
     auto item = [&](Sv& u) {
         Sv value;
         Sv v = u;
@@ -41,9 +36,7 @@ bool parse_partition(Ctx& c, Sv& s, Partition& p) {
         p.description = value;
         return true;
     };
-    ChainRun run(c, Chain::PartitionItems);
-    if (!repeat(c, t, &run, false, item)) return false;
-    if (!tag_padded(c, t, '}')) return run.failed();
+    if (!block_body(c, t, Chain::PartitionItems, false, item)) return false;  // zero or more properties
     s = t;
     return true;
 }
@@ -51,10 +44,7 @@ bool parse_partition(Ctx& c, Sv& s, Partition& p) {
 }  // namespace detail
 
 ParseResult<Partition> Partition::parse(std::string_view input) {
-    detail::Ctx c(input);
-    Partition p;
-    if (!detail::parse_partition(c, input, p)) return c.err;
-    return ParseResult<Partition>(input, p);
+    return detail::parse_entry<Partition>(input, detail::parse_partition);
 }
 
 }  // namespace corvane

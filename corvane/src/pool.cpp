@@ -23,146 +23,82 @@ bool number_line(Ctx& c, Sv& s, Sv keyword, std::uint16_t& out) {
     return true;
 }
 
-bool text_line(Ctx& c, Sv& s, Sv keyword, Sv& out) {
-    Sv value;
-    if (!line_property(c, s, keyword, value)) return false;
-    out = value;
-    return true;
-}
-
 bool fqdn_block(Ctx& c, Sv& s, MemberFqdn& out) {
-    Sv t = skip_ws(s);
-    KeyValuePairs pairs;
-    if (!key_value_block(c, t, "fqdn", pairs)) return false;
     MemberFqdn fqdn;
-    for (const auto& [key, value] : pairs) {
-        if (key == "name") {
-            fqdn.name = value;
-        } else if (key == "autopopulate") {
-            fqdn.autopopulate = value;
-        }
-    }
+    if (!two_key_block(c, s, "fqdn", "name", fqdn.name, "autopopulate", fqdn.autopopulate)) return false;
     out = fqdn;
-    s = t;
     return true;
 }
 
-bool member_item(Ctx& c, Sv& s, PoolMember& m) {
-    Sv t = skip_ws(s);
-    if (!t.empty()) {
-        switch (t.front()) {
-            case 'f':
-                if (fqdn_block(c, t, m.fqdn)) break;
-                goto skip;
-            case 'a':
-                if (text_line(c, t, "address", m.address)) break;
-                goto skip;
-            case 'p':
-                if (number_line(c, t, "priority-group", m.priority_group)) break;
-                goto skip;
-            case 's':
-                if (text_line(c, t, "session", m.session)) break;
-                if (text_line(c, t, "state", m.state)) break;
-                goto skip;
-            case 'm':
-                if (text_line(c, t, "monitor", m.monitor)) break;
-                goto skip;
-            case 'r':
-                if (number_line(c, t, "ratio", m.ratio)) break;
-                goto skip;
-            default:
-                goto skip;
-        }
-        s = t;
-        return true;
+// The known keywords of a member, in their order of trial; only those that
+// can match the first character are tried.
+bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
+    switch (t.front()) {
+        case 'f':
+            return fqdn_block(c, t, m.fqdn);
+        case 'a':
+            return line_property(c, t, "address", m.address);
+        case 'p':
+            return number_line(c, t, "priority-group", m.priority_group);
+        case 's':
+            return line_property(c, t, "session", m.session) || line_property(c, t, "state", m.state);
+        case 'm':
+            return line_property(c, t, "monitor", m.monitor);
+        case 'r':
+            return number_line(c, t, "ratio", m.ratio);
+        default:
+            return false;
     }
-skip:
-    return skip_property(c, s, false);
 }
 
 bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
-    Sv t = skip_ws(s);
-    std::size_t n = run_until(t, kWs);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv name = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!tag(c, t, "{")) return false;
+    Sv t = s;
+    Sv name;
+    if (!entry_header(c, t, name)) return false;
 
     m = PoolMember{};
     m.name = LtmPath::make(name);
-    // One or more properties.
-    ChainRun run(c, Chain::MemberItems);
-    if (!repeat(c, t, &run, true, [&](Sv& u) { return member_item(c, u, m); })) return false;
-    if (!tag_padded(c, t, '}')) return run.failed();
+    auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return member_keyword(c, k, m); }); };
+    if (!block_body(c, t, Chain::MemberItems, true, item)) return false;  // one or more properties
     s = t;
     return true;
 }
 
 bool members_block(Ctx& c, Sv& s, std::vector<PoolMember>& out) {
-    Sv t = s;
-    if (!keyword_open(c, t, "members", '{')) return false;
-    ChainRun run(c, Chain::PoolMembers);
-    std::vector<PoolMember> members;
-    auto member = [&](Sv& u) {
-        PoolMember m;
-        if (!parse_member(c, u, m)) return false;
-        members.push_back(m);
-        return true;
-    };
-    if (!repeat(c, t, &run, false, member)) return false;
-    if (!tag_padded(c, t, '}')) return run.failed();
-    out = std::move(members);
-    s = t;
-    return true;
+    return entry_block(c, s, "members", Chain::PoolMembers, out,
+                       [&](Sv& u, PoolMember& m) { return parse_member(c, u, m); });
 }
 
-bool pool_item(Ctx& c, Sv& s, Pool& p) {
-    Sv t = skip_ws(s);
-    if (!t.empty()) {
-        switch (t.front()) {
-            case 'm':
-                if (members_block(c, t, p.members)) break;
-                if (number_line(c, t, "min-active-members", p.min_active_members)) break;
-                if (text_line(c, t, "monitor", p.monitor)) break;
-                goto skip;
-            case 'l':
-                if (text_line(c, t, "load-balancing-mode", p.load_balancing_mode)) break;
-                goto skip;
-            case 'd':
-                if (text_line(c, t, "description", p.description)) break;
-                goto skip;
-            case 'p':
-                if (text_line(c, t, "partition", p.partition)) break;
-                goto skip;
-            default:
-                goto skip;
-        }
-        s = t;
-        return true;
+// The known keywords of a pool, in their order of trial; only those that can
+// match the first character are tried.
+bool pool_keyword(Ctx& c, Sv& t, Pool& p) {
+    switch (t.front()) {
+        case 'm':
+            return members_block(c, t, p.members) ||
+                   number_line(c, t, "min-active-members", p.min_active_members) ||
+                   line_property(c, t, "monitor", p.monitor);
+        case 'l':
+            return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
+        case 'd':
+            return line_property(c, t, "description", p.description);
+        case 'p':
+            return line_property(c, t, "partition", p.partition);
+        default:
+            return false;
     }
-skip:
-    return skip_property(c, s, false);
 }
 
 }  // namespace
 
 bool parse_pool(Ctx& c, Sv& s, Pool& p) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, "ltm pool")) return false;
-    t = skip_ws(t);
-    std::size_t n = run_until(t, kWs);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv name = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    Sv t = s;
+    Sv name;
+    if (!block_header<HeaderForm{}>(c, t, "ltm pool", name)) return false;
 
     p = Pool{};
     p.name = LtmPath::make(name);
-    // Zero or more properties.
-    ChainRun run(c, Chain::PoolItems);
-    if (!repeat(c, t, &run, false, [&](Sv& u) { return pool_item(c, u, p); })) return false;
-    if (!tag_padded(c, t, '}')) return run.failed();
+    auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return pool_keyword(c, k, p); }); };
+    if (!block_body(c, t, Chain::PoolItems, false, item)) return false;  // zero or more properties
     s = t;
     return true;
 }
@@ -170,24 +106,15 @@ bool parse_pool(Ctx& c, Sv& s, Pool& p) {
 }  // namespace detail
 
 ParseResult<Pool> Pool::parse(std::string_view input) {
-    detail::Ctx c(input);
-    Pool p;
-    if (!detail::parse_pool(c, input, p)) return c.err;
-    return ParseResult<Pool>(input, std::move(p));
+    return detail::parse_entry<Pool>(input, detail::parse_pool);
 }
 
 ParseResult<PoolMember> PoolMember::parse(std::string_view input) {
-    detail::Ctx c(input);
-    PoolMember m;
-    if (!detail::parse_member(c, input, m)) return c.err;
-    return ParseResult<PoolMember>(input, std::move(m));
+    return detail::parse_entry<PoolMember>(input, detail::parse_member);
 }
 
 ParseResult<MemberFqdn> MemberFqdn::parse(std::string_view input) {
-    detail::Ctx c(input);
-    MemberFqdn f;
-    if (!detail::fqdn_block(c, input, f)) return c.err;
-    return ParseResult<MemberFqdn>(input, f);
+    return detail::parse_entry<MemberFqdn>(input, detail::fqdn_block);
 }
 
 }  // namespace corvane

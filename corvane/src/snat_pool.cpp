@@ -11,31 +11,15 @@ namespace corvane {
 namespace detail {
 
 bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
-    Sv t = skip_ws(s);
-    if (!tag_streaming(c, t, "ltm snatpool")) return false;
-    t = skip_ws(t);
-    std::size_t n = run_until(t, kWs);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv name = t.substr(0, n);
-    t = skip_ws(t.substr(n));
-    if (!tag_streaming(c, t, "{")) return false;
+    Sv t = s;
+    Sv name;
+    if (!block_header<HeaderForm{.streaming = true}>(c, t, "ltm snatpool", name)) return false;
 
     p = SnatPool{};
     p.name = LtmPath::make(name);
     // "members" and a word list, or a "partition" line.
-    auto item = [&](Sv& in) {
-        Sv u = skip_ws(in);
-        std::vector<Sv> words;
-        if (tag(c, u, "members") && word_list_block(c, u, &words)) {
-            p.members = std::move(words);
-            in = skip_ws(u);
-            return true;
-        }
-        if (!ordinary(c)) return false;
-        Sv value;
-        if (!line_property(c, in, "partition", value)) return false;
-        p.partition = value;
-        return true;
+    auto item = [&](Sv& u) {
+        return word_list_property(c, u, "members", p.members) || line_property(c, u, "partition", p.partition);
     };
     ChainRun run(c, Chain::SnatPoolItems);
     if (!repeat(c, t, &run, false, item)) return false;
@@ -48,10 +32,7 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
 }  // namespace detail
 
 ParseResult<SnatPool> SnatPool::parse(std::string_view input) {
-    detail::Ctx c(input);
-    SnatPool p;
-    if (!detail::parse_snat_pool(c, input, p)) return c.err;
-    return ParseResult<SnatPool>(input, std::move(p));
+    return detail::parse_entry<SnatPool>(input, detail::parse_snat_pool);
 }
 
 std::optional<std::string_view> SnatPool::partition_or(std::optional<std::string_view> def) const noexcept {

@@ -70,19 +70,18 @@ TEST(DataGroup, NameTrimmedOfUnicodeWhiteSpace) {
 }
 
 TEST(DataGroup, Errors) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        ErrorKind kind;
-        std::string_view remaining;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"another block", "ltm data-group external x { }", ErrorKind::Tag, "ltm data-group external x { }"},
         {"no white space after the keyword", "ltm data-group internalx {", ErrorKind::MultiSpace, "x {"},
         {"no name", "ltm data-group internal ", ErrorKind::IsNot, ""},
         {"no brace", "ltm data-group internal dg type x", ErrorKind::Tag, "type x"},
         {"empty body", "ltm data-group internal dg { }", ErrorKind::Tag, "}"},
         {"another property first", "ltm data-group internal dg {\n partition x\n}", ErrorKind::Tag, "partition x\n}"},
+        // A first line that fails stands with the error of the last
+        // alternative, "type".
+        {"first line begins with type", "ltm data-group internal dg {\n typex y\n}", ErrorKind::IsA, "x y\n}"},
+        {"first line is an empty quoted type", "ltm data-group internal dg {\n type \"\"\n}", ErrorKind::IsNot,
+         "\n}"},
         {"another property later", "ltm data-group internal dg {\n type t\n partition x\n}", ErrorKind::Tag,
          "partition x\n}"},
         {"record without a data line", "ltm data-group internal dg {\n records {\n  k { }\n }\n}", ErrorKind::Tag,
@@ -96,10 +95,7 @@ TEST(DataGroup, Errors) {
         {"brace touching the key", "ltm data-group internal dg {\n records {\n  k{\n   data v\n  }\n }\n}",
          ErrorKind::Tag, "records {\n  k{\n   data v\n  }\n }\n}"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_error(DataGroup::parse(c.input), c.kind, c.remaining);
-    }
+    expect_errors(cases, DataGroup::parse);
 }
 
 }  // namespace

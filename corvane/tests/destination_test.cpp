@@ -46,30 +46,22 @@ TEST(Destination, Reads) {
 }
 
 TEST(Destination, Errors) {
-    struct Case {
-        std::string_view text;
-        ErrorKind kind;
-        std::string_view remaining;
+    const ErrorCase cases[] = {
+        {"no partition, and an address cannot begin with a slash", "/1.2.3.4:80", ErrorKind::Digit, "/1.2.3.4:80"},
+        {"second slash after the partition", "/Common//1.2.3.4:80", ErrorKind::Digit, "/1.2.3.4:80"},
+        {"three digit runs", "/Common/1.2.3:80", ErrorKind::Char, ":80"},
+        {"no colon", "/Common/1.2.3.4", ErrorKind::Tag, ""},
+        {"percent without digits", "/Common/1.2.3.4%:80", ErrorKind::Tag, "%:80"},
+        {"five digit runs", "/Common/1.2.3.4.5:80", ErrorKind::Tag, ".5:80"},
+        {"no port", "/Common/1.2.3.4:", ErrorKind::IsNot, ""},
+        {"white space before the port", "1.2.3.4: 80", ErrorKind::IsNot, " 80"},
+        {"IPv6", "/Common/2001:db8::1.80", ErrorKind::Char, ":db8::1.80"},
+        {"host name", "server1:80", ErrorKind::Digit, "server1:80"},
+        {"empty", "", ErrorKind::Digit, ""},
+        {"white space only", " \n ", ErrorKind::Digit, ""},
+        {"non-ASCII digit", "\u0661.2.3.4:80", ErrorKind::Digit, "\u0661.2.3.4:80"},
     };
-    const Case cases[] = {
-        {"/1.2.3.4:80", ErrorKind::Digit, "/1.2.3.4:80"},
-        {"/Common//1.2.3.4:80", ErrorKind::Digit, "/1.2.3.4:80"},
-        {"/Common/1.2.3:80", ErrorKind::Char, ":80"},
-        {"/Common/1.2.3.4", ErrorKind::Tag, ""},
-        {"/Common/1.2.3.4%:80", ErrorKind::Tag, "%:80"},
-        {"/Common/1.2.3.4.5:80", ErrorKind::Tag, ".5:80"},
-        {"/Common/1.2.3.4:", ErrorKind::IsNot, ""},
-        {"1.2.3.4: 80", ErrorKind::IsNot, " 80"},
-        {"/Common/2001:db8::1.80", ErrorKind::Char, ":db8::1.80"},
-        {"server1:80", ErrorKind::Digit, "server1:80"},
-        {"", ErrorKind::Digit, ""},
-        {" \n ", ErrorKind::Digit, ""},
-        {"\u0661.2.3.4:80", ErrorKind::Digit, "\u0661.2.3.4:80"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        expect_error(parse_destination(c.text), c.kind, c.remaining);
-    }
+    expect_errors(cases, parse_destination);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The grammar pieces: values, rests, error kinds and error positions.
 #include "corvane/grammar.hpp"
+#include "corvane/ltm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,7 @@ TEST(KeyValue, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = key_value(c.input, c.keyword);
-        if (c.value) {
-            EXPECT_EQ(parsed(r), *c.value);
-            EXPECT_EQ(r.rest(), c.rest_or_remaining);
-        } else {
-            expect_error(r, c.kind, c.rest_or_remaining);
-        }
+        expect_outcome(r, c.value, c.rest_or_remaining, c.kind);
     }
 }
 
@@ -60,12 +56,7 @@ TEST(QuotedKeyValueLine, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = quoted_key_value_line(c.input, c.keyword);
-        if (c.value) {
-            EXPECT_EQ(parsed(r), *c.value);
-            EXPECT_EQ(r.rest(), c.rest_or_remaining);
-        } else {
-            expect_error(r, c.kind, c.rest_or_remaining);
-        }
+        expect_outcome(r, c.value, c.rest_or_remaining, c.kind);
     }
 }
 
@@ -95,12 +86,7 @@ TEST(WordListBlock, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = word_list_block(c.input);
-        if (c.words) {
-            EXPECT_EQ(parsed(r), *c.words);
-            EXPECT_EQ(r.rest(), c.rest_or_remaining);
-        } else {
-            expect_error(r, c.kind, c.rest_or_remaining);
-        }
+        expect_outcome(r, c.words, c.rest_or_remaining, c.kind);
     }
 }
 
@@ -132,12 +118,7 @@ TEST(SkipBlock, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = skip_block(c.input);
-        if (c.block) {
-            EXPECT_EQ(parsed(r), *c.block);
-            EXPECT_EQ(r.rest(), c.rest_or_remaining);
-        } else {
-            expect_error(r, c.kind, c.rest_or_remaining);
-        }
+        expect_outcome(r, c.block, c.rest_or_remaining, c.kind);
     }
 }
 
@@ -184,6 +165,13 @@ TEST(SkipLine, StopsAtBraces) {
     EXPECT_EQ(line.rest(), "c");
     expect_error(skip_line("  }"), ErrorKind::IsNot, "}");
     expect_error(skip_line(" \n "), ErrorKind::IsNot, "");
+}
+
+TEST(SkipLineItem, TakesTheWholeLineWithItsBraces) {
+    auto r = LTM::skip_line_item(" \n  a { b } \r\nc");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.rest(), "\r\nc");
+    expect_error(LTM::skip_line_item(" \r\n\t"), ErrorKind::IsNot, "");
 }
 
 TEST(OpenersAndClosers, WhiteSpaceAndErrors) {

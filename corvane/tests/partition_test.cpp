@@ -37,13 +37,7 @@ TEST(Partition, Reads) {
 }
 
 TEST(Partition, Errors) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        ErrorKind kind;
-        std::string_view remaining;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"another block", "ltm pool p { }", ErrorKind::Tag, "ltm pool p { }"},
         {"no white space after the keyword", "auth partitionX { }", ErrorKind::MultiSpace, "X { }"},
         {"text ends after the keyword", "auth partition", ErrorKind::MultiSpace, ""},
@@ -53,10 +47,7 @@ TEST(Partition, Errors) {
         {"closing brace missing", "auth partition P {\n description x\n", ErrorKind::Tag, ""},
         {"one-line block: the value takes the brace", "auth partition P { description x }", ErrorKind::Tag, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_error(Partition::parse(c.input), c.kind, c.remaining);
-    }
+    expect_errors(cases, Partition::parse);
 }
 
 // A route domain that is not an unsigned 16-bit decimal number makes its line

@@ -168,23 +168,14 @@ TEST(Pool, NamesAndPartitionAccessors) {
 }
 
 TEST(Pool, Errors) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        ErrorKind kind;
-        std::string_view remaining;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"another block", "\n ltm virtual v {", ErrorKind::Tag, "ltm virtual v {"},
         {"text ends after the keyword", "ltm pool  ", ErrorKind::IsNot, ""},
         {"no brace after the name", "ltm pool p\nmonitor x\n}", ErrorKind::Tag, "monitor x\n}"},
         {"brace touching the name", "ltm pool p{\n}", ErrorKind::Tag, "}"},
         {"closing brace missing", "ltm pool p {\n monitor x\n", ErrorKind::Tag, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_error(Pool::parse(c.input), c.kind, c.remaining);
-    }
+    expect_errors(cases, Pool::parse);
 }
 
 TEST(PoolMember, ParsedOnItsOwn) {

@@ -49,13 +49,7 @@ TEST(SnatPool, StreamingOutcomes) {
 }
 
 TEST(SnatPool, Errors) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        ErrorKind kind;
-        std::string_view remaining;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"another start", "ltm pool p { }", ErrorKind::Tag, "ltm pool p { }"},
         {"a differing beginning", "lx", ErrorKind::Tag, "lx"},
         {"keyword and white space only", "ltm snatpool \n", ErrorKind::IsNot, ""},
@@ -64,10 +58,7 @@ TEST(SnatPool, Errors) {
         {"members word touching the brace", "ltm snatpool sp {\n    members { a}\n}", ErrorKind::Tag,
          "members { a}\n}"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_error(SnatPool::parse(c.input), c.kind, c.remaining);
-    }
+    expect_errors(cases, SnatPool::parse);
 }
 
 TEST(SnatPool, PartitionOr) {

@@ -203,13 +203,7 @@ TEST(Virtual, PoliciesWithEmptyBlocks) {
 }
 
 TEST(Virtual, Errors) {
-    struct Case {
-        const char* name;
-        std::string_view input;
-        ErrorKind kind;
-        std::string_view remaining;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"another block", "  ltm pool p { }", ErrorKind::Tag, "ltm pool p { }"},
         {"no white space after the keyword", "ltm virtualx {", ErrorKind::MultiSpace, "x {"},
         {"text ends after the keyword", "ltm virtual \n", ErrorKind::IsNot, ""},
@@ -220,10 +214,7 @@ TEST(Virtual, Errors) {
         {"closing brace missing", "ltm virtual vs {\n mask m\n", ErrorKind::Tag, ""},
         {"whole block on one line", "ltm virtual vs { destination 1.1.1.1:80 }", ErrorKind::Tag, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_error(Virtual::parse(c.input), c.kind, c.remaining);
-    }
+    expect_errors(cases, Virtual::parse);
 }
 
 }  // namespace

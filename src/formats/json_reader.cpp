@@ -129,22 +129,8 @@ inline const char* find_string_stop(const char* p, const char* end) noexcept {
         m += std::signbit(value) ? "-0.0`" : "0.0`";
         return m;
     }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-    if (sci.front() == '-') {
-        m += '-';
-        sci.remove_prefix(1);
-    }
-    std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.') digits += c;
-    int exp10 = 0;
-    std::string_view ex = sci.substr(e + 1);
-    if (ex.front() == '+') ex.remove_prefix(1);
-    std::from_chars(ex.data(), ex.data() + ex.size(), exp10);
-    const int k = exp10 + 1;  // the value lies in [10^(k-1), 10^k)
+    auto [negative, digits, k] = shortest_digits(value);  // the value lies in [10^(k-1), 10^k)
+    if (negative) m += '-';
     const int n = static_cast<int>(digits.size());
     if (n <= k && k <= 16) {
         m += digits;

@@ -79,6 +79,52 @@ std::string describe_signed(std::int64_t value) { return describe_integer(std::t
 
 std::string describe_integer(std::string_view decimal) { return "integer `" + std::string(decimal) + "`"; }
 
+ShortestDigits shortest_digits(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+    ShortestDigits d;
+    if (sci.front() == '-') {
+        d.negative = true;
+        sci.remove_prefix(1);
+    }
+    auto e = sci.find('e');
+    for (char c : sci.substr(0, e))
+        if (c != '.') d.digits += c;
+    std::string_view ex = sci.substr(e + 1);
+    if (ex.front() == '+') ex.remove_prefix(1);
+    int exp10 = 0;
+    std::from_chars(ex.data(), ex.data() + ex.size(), exp10);
+    d.point = exp10 + 1;
+    return d;
+}
+
+namespace {
+
+// The shortest digits written without an exponent: 1e23 gives
+// 100000000000000000000000.0, not the exact 99999999999999991611392.0 that a
+// fixed-notation conversion would give.
+std::string shortest_fixed(double value) {
+    auto [negative, digits, point] = shortest_digits(value);
+    std::string out = negative ? "-" : "";
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point) - digits.size(), '0');
+        out += ".0";
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(point));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(point));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string describe_float(double value) {
     std::string m = "floating point `";
     if (std::isnan(value)) {
@@ -86,13 +132,7 @@ std::string describe_float(double value) {
     } else if (std::isinf(value)) {
         m += value < 0 ? "-inf.0" : "inf.0";
     } else {
-        // The longest fixed form of a double (the smallest subnormal) has
-        // about 330 characters.
-        char buf[400];
-        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
-        m += digits;
-        if (digits.find('.') == std::string_view::npos) m += ".0";
+        m += shortest_fixed(value);
     }
     m += '`';
     return m;

@@ -41,6 +41,16 @@ std::string describe_integer(std::string_view decimal);
 // The plain decimal form: shortest round-trip digits, never an exponent, ".0"
 // when there is no decimal point; inf.0, -inf.0 and NaN.0.
 std::string describe_float(double value);
+
+// The shortest significant digits that read back to a finite, non-zero value,
+// with the decimal point after the first `point` digits (negative or beyond
+// the digits: padded with zeros).
+struct ShortestDigits {
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+};
+ShortestDigits shortest_digits(double value);
 // "string " + the text quoted, with \\ \" \t \r \n \0 and \u{hex} for
 // grapheme extenders and characters that are not printable.
 std::string describe_string(std::string_view text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvane/data_group.hpp"
+#include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
 #include "corvane/partition.hpp"
 #include "corvane/pool.hpp"
@@ -27,6 +28,10 @@ struct LTM {
     // (appended last when the text names none). The rest is empty unless the
     // text ends inside, or with the beginning of, an "ltm snatpool" block.
     static ParseResult<LTM> parse(std::string_view input);
+
+    // The top-level line skip: ws, then the rest of the line, braces
+    // included ("IsNot" when only white space is left); the line end stays.
+    static ParseResult<Unit> skip_line_item(std::string_view input);
 };
 
 }  // namespace corvane

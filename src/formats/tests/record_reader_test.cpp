@@ -245,7 +245,7 @@ TEST(ReadMessages, ExpectingTexts) {
 TEST(ReadMessages, FloatDescriptions) {
     struct Case {
         double value;
-        const char* want;
+        std::string want;
     };
     const Case cases[] = {
         {5.0, "floating point `5.0`"},
@@ -255,6 +255,10 @@ TEST(ReadMessages, FloatDescriptions) {
         {0.0, "floating point `0.0`"},
         {1e20, "floating point `100000000000000000000.0`"},
         {1e-5, "floating point `0.00001`"},
+        {1e23, "floating point `100000000000000000000000.0`"},
+        {-1.25e-7, "floating point `-0.000000125`"},
+        {123.456, "floating point `123.456`"},
+        {1.7976931348623157e308, "floating point `17976931348623157" + std::string(292, '0') + ".0`"},
         {std::numeric_limits<double>::infinity(), "floating point `inf.0`"},
         {-std::numeric_limits<double>::infinity(), "floating point `-inf.0`"},
         {std::nan(""), "floating point `NaN.0`"},
@@ -264,9 +268,8 @@ TEST(ReadMessages, FloatDescriptions) {
         SCOPED_TRACE(c.want);
         EXPECT_EQ(describe_float(c.value), c.want);
     }
-    // The widest values still fit.
-    EXPECT_EQ(describe_float(std::numeric_limits<double>::max()).size(), 16u + 309u + 2u + 1u);
-    EXPECT_EQ(describe_float(-std::numeric_limits<double>::denorm_min()).substr(0, 20), "floating point `-0.0");
+    EXPECT_EQ(describe_float(-std::numeric_limits<double>::denorm_min()),
+              "floating point `-0." + std::string(323, '0') + "5`");
 }
 
 TEST(ReadMessages, StringDescriptions) {

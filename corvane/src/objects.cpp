@@ -1,0 +1,42 @@
+// Pieces the object parsers share: key/value blocks read by key, word-list
+// properties and the skip alternatives of an object body.
+#include "objects.hpp"
+
+namespace corvane::detail {
+
+bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2) {
+    Sv t = skip_ws(s);
+    KeyValuePairs pairs;
+    if (!key_value_block(c, t, keyword, pairs)) return false;
+    for (const auto& [key, value] : pairs) {
+        if (key == key1) {
+            value1 = value;
+        } else if (key == key2) {
+            value2 = value;
+        }
+    }
+    s = t;
+    return true;
+}
+
+bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    std::vector<Sv> words;
+    if (!word_list_block(c, t, &words)) return false;
+    out = std::move(words);
+    s = skip_ws(t);
+    return true;
+}
+
+bool skip_property(Ctx& c, Sv& s, bool word_lists) {
+    if (skip_block(c, s, nullptr, nullptr)) return true;
+    if (!ordinary(c)) return false;
+    if (word_lists) {
+        if (word_list_block(c, s, nullptr)) return true;
+        if (!ordinary(c)) return false;
+    }
+    return skip_line(c, s);
+}
+
+}  // namespace corvane::detail
