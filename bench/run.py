@@ -166,7 +166,7 @@ def rate(size, t):
 
 def measure(table, size, seed, per_mb):
     path, text = config_text(size, seed)
-    repeats = 5 if size <= 1 else 3 if size <= 10 else 1
+    repeats = 5 if size <= 1 else 3 if size <= 10 else 2
     text_mb = mb(text)
     ltm = vantrel.LTM(text)
 
