@@ -20,7 +20,7 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps venv build build-asan install test test-cpp test-py test-asan demo bench bench-parser clean
+.PHONY: deps venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-parser clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -42,6 +42,25 @@ build-asan: venv
 	    -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON >/dev/null
 	$(CMAKE) --build build-asan -j $(JOBS)
 
+# libFuzzer harnesses: clang, ASan+UBSan, in a build directory of their own.
+# `make fuzz` runs each for FUZZ_SECONDS, FUZZ_JOBS at once; `make test` runs
+# each for a few seconds.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS    ?= $(JOBS)
+FUZZ_CXX     ?= clang++-14
+
+build-fuzz: venv
+	@$(CMAKE) -S . -B build-fuzz $(CMAKE_ARGS) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
+	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF >/dev/null
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	$(PY) fuzz/run.py build-fuzz --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS)
+
+test-fuzz: build-fuzz
+	$(PY) fuzz/run.py build-fuzz --seconds 4 --jobs $(JOBS)
+
 install: venv
 	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
 
@@ -57,13 +76,18 @@ test-asan: build-asan
 	$(ASAN_ENV) VANTREL_TEST_MODULE_DIR=build-asan/src PYTHONPATH=build-asan/src \
 	    $(PY) -m pytest -q -p no:cacheprovider
 
-test: test-cpp test-py test-asan
+test: test-cpp test-py test-asan test-fuzz
 
 demo: install
 	$(PY) examples/demo.py
+
+# The benchmark report: 1, 10 and 100 MB configurations (BENCH_SIZES).
+BENCH_SIZES ?= 1,10,100
+bench: install
+	$(PY) bench/run.py --sizes $(BENCH_SIZES)
 
 bench-parser: build
 	$(PY) bench/bench_parser.py
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

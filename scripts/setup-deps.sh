@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when they are missing (as root),
 # otherwise says which ones to install.
 set -eu
-pkgs=(g++ make libicu-dev libyaml-dev libgtest-dev pkg-config "$@")
+pkgs=(g++ make libicu-dev libyaml-dev libgtest-dev pkg-config clang-14 libclang-rt-14-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

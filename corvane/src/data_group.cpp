@@ -43,12 +43,15 @@ DataGroupRecords build_records(const DataGroupRecords& list) {
     DataGroupRecords out;
     out.reserve(list.size());
     if (list.size() <= 16) {
-        for (const auto& [key, value] : list) {
+        for (const auto& entry : list) {
+            // A copy, not a structured binding: lambdas may capture those
+            // only from clang 16 on.
+            Sv key = entry.first;
             auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
             if (it == out.end()) {
-                out.emplace_back(key, value);
+                out.emplace_back(key, entry.second);
             } else {
-                it->second = value;
+                it->second = entry.second;
             }
         }
         return out;

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
 
@@ -50,11 +54,37 @@ inline constexpr std::array<std::uint8_t, 256> kClass = [] {
 
 inline std::uint8_t class_of(char c) noexcept { return kClass[static_cast<unsigned char>(c)]; }
 
+#if defined(__SSE2__)
+// Bytes of a 16-byte block that belong to the classes in `set`, one bit each.
+// `set` is a constant at every call site, so the tests fold away.
+inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept {
+    __m128i m = _mm_setzero_si128();
+    auto add = [&](char c) { m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
+    if (set & kSp) add(' ');
+    if (set & kTab) add('\t');
+    if (set & kCr) add('\r');
+    if (set & kLf) add('\n');
+    if (set & kOpen) add('{');
+    if (set & kClose) add('}');
+    if (set & kQuote) add('"');
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
 // Length of the longest prefix of `s` whose characters have none of `stop`.
+// Whole 16-byte blocks are tested at once where the processor allows; no
+// byte past the end of `s` is read.
 inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
+#if defined(__SSE2__)
+    while (end - q >= 16) {
+        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
+        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        q += 16;
+    }
+#endif
     while (q != end && (class_of(*q) & stop) == 0) ++q;
     return static_cast<std::size_t>(q - p);
 }
@@ -64,6 +94,13 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
+#if defined(__SSE2__)
+    while (end - q >= 16) {
+        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
+        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        q += 16;
+    }
+#endif
     while (q != end && (class_of(*q) & set) != 0) ++q;
     return static_cast<std::size_t>(q - p);
 }

@@ -17,10 +17,35 @@ bool is_path_char(char32_t cp) noexcept {
     return cp != '/' && cp != '\\' && cp != ':' && cp != '%' && !detail::is_white_space(cp);
 }
 
-// Bytes of the longest run of path characters from `i`.
+// ASCII white space of the pattern's \s: tab to carriage return, and blank.
+constexpr bool ascii_white_space(unsigned char b) noexcept { return (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+
+// What a byte means to a run of path characters: 0 ends it, 1 continues it,
+// 2 starts a character outside ASCII, which is decoded and classified.
+constexpr std::array<std::uint8_t, 256> kPathByte = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80) {
+            t[u] = 2;
+        } else {
+            t[u] = (u != '/' && u != '\\' && u != ':' && u != '%' && !ascii_white_space(u)) ? 1 : 0;
+        }
+    }
+    return t;
+}();
+
+// Bytes of the longest run of path characters from `i`. ASCII bytes are
+// classified by table; only other characters are decoded.
 std::size_t path_run(Sv text, std::size_t i) noexcept {
     std::size_t start = i;
     while (i < text.size()) {
+        std::uint8_t k = kPathByte[static_cast<unsigned char>(text[i])];
+        if (k == 1) {
+            ++i;
+            continue;
+        }
+        if (k == 0) break;
         std::size_t length = 0;
         char32_t cp = detail::decode_utf8(text.substr(i), length);
         if (!is_path_char(cp)) break;
@@ -33,6 +58,12 @@ std::size_t path_run(Sv text, std::size_t i) noexcept {
 std::size_t digit_run(Sv text, std::size_t i) noexcept {
     std::size_t start = i;
     while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            if (b < '0' || b > '9') break;
+            ++i;
+            continue;
+        }
         std::size_t length = 0;
         char32_t cp = detail::decode_utf8(text.substr(i), length);
         if (!detail::is_decimal_digit(cp)) break;
@@ -43,16 +74,27 @@ std::size_t digit_run(Sv text, std::size_t i) noexcept {
 
 bool path_char_at(Sv text, std::size_t i) noexcept {
     if (i >= text.size()) return false;
+    std::uint8_t k = kPathByte[static_cast<unsigned char>(text[i])];
+    if (k != 2) return k == 1;
     std::size_t length = 0;
     return is_path_char(detail::decode_utf8(text.substr(i), length));
 }
 
 bool has_white_space(Sv text) noexcept {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Blocks whose bytes are all above the blank (signed: no control
+    // character, blank or byte outside ASCII) hold no white space.
+    while (text.size() - i >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21))) != 0) break;
+        i += 16;
+    }
+#endif
     while (i < text.size()) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            if (detail::is_white_space(b)) return true;
+            if (ascii_white_space(b)) return true;
             ++i;
             continue;
         }
@@ -76,7 +118,10 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
     // start at its beginning.
     if (!name_can_start(text, 0) || has_white_space(text)) return std::nullopt;
 
-    LtmPathCaptures caps;
+    // Filled in place and returned without a copy: copying the record of
+    // optionals costs more than the match itself on short paths.
+    std::optional<LtmPathCaptures> result(std::in_place);
+    LtmPathCaptures& caps = *result;
     std::size_t i = 0;
 
     // Partition: the first run of path characters, when a "/" follows it
@@ -114,7 +159,7 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
             caps.svc = rest;
         }
     }
-    return caps;
+    return result;
 }
 
 LtmPath LtmPath::make(std::string_view text) noexcept { return LtmPath{detail::trim_unicode(text)}; }

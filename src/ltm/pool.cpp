@@ -174,9 +174,9 @@ const PyType_Slot pool_slots[] = {
 // path when anything follows the name (route domain, port, service, further
 // segments) or when the pattern cannot split it, so that members keep their
 // ports and pools in folders keep their names.
-std::string kept_name(const corvane::LtmPath& path) {
-    auto m = corvane::match_ltm_path(path.text);
-    if (m && !m->rd && !m->port && !m->svc) return trim_owned(m->name);
+// A matching path holds no white space, so its name needs no trimming.
+std::string kept_name(const corvane::LtmPath& path, const std::optional<corvane::LtmPathCaptures>& m) {
+    if (m && !m->rd && !m->port && !m->svc) return std::string(m->name);
     return trim_owned(path.text);
 }
 
@@ -184,12 +184,13 @@ std::string kept_name(const corvane::LtmPath& path) {
 
 PoolMember from_parsed(const corvane::PoolMember& p) {
     PoolMember m;
-    m.name = kept_name(p.name);
+    m.name = kept_name(p.name, corvane::match_ltm_path(p.name.text));
     m.destination = std::string(p.address.empty() ? p.fqdn.name : p.address);
     m.priority_group = p.priority_group;
     m.session = std::string(p.session);
     m.state = std::string(p.state);
-    m.fqdn = MemberFqdn{std::string(p.fqdn.autopopulate), std::string(p.fqdn.name)};
+    m.fqdn.autopopulate = p.fqdn.autopopulate;
+    m.fqdn.name = p.fqdn.name;
     m.monitor = std::string(p.monitor);
     m.ratio = p.ratio;
     return m;
@@ -199,13 +200,14 @@ PoolMember from_parsed(const corvane::PoolMember& p) {
 // the path, "Common" when it names none.
 Pool from_parsed(const corvane::Pool& p) {
     Pool pool;
-    pool.name = kept_name(p.name);
+    auto m = corvane::match_ltm_path(p.name.text);
+    pool.name = kept_name(p.name, m);
     pool.members = collect_from_parsed(p.members);
     pool.monitor = std::string(p.monitor);
     pool.description = std::string(p.description);
     pool.min_active_members = p.min_active_members;
     pool.lb_mode = std::string(p.load_balancing_mode);
-    pool.partition = std::string(p.partition_or(std::nullopt).value_or("Common"));
+    pool.partition = (m && m->partition) ? std::string(*m->partition) : std::string("Common");
     return pool;
 }
 

@@ -1,0 +1,7 @@
+// read_json of every record type on any text, and round trips of what it reads.
+#include "reader_fuzz.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vantrel_fuzz::run_reader(vantrel_fuzz::Format::Json, data, size);
+    return 0;
+}
