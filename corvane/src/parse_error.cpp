@@ -22,8 +22,9 @@ void write_code_point_escape(std::string& out, char32_t cp) {
     out.append(buf, static_cast<std::size_t>(n));
 }
 
-// Grapheme extenders and the categories that do not print.
-bool needs_escape(char32_t cp) noexcept {
+}  // namespace
+
+bool needs_unicode_escape(char32_t cp) noexcept {
     UChar32 c = static_cast<UChar32>(cp);
     if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return true;
     switch (u_charType(c)) {
@@ -34,14 +35,13 @@ bool needs_escape(char32_t cp) noexcept {
         case U_UNASSIGNED:
         case U_LINE_SEPARATOR:
         case U_PARAGRAPH_SEPARATOR:
-        case U_SPACE_SEPARATOR:  // U+0020 never gets here
             return true;
+        case U_SPACE_SEPARATOR:
+            return cp != U' ';
         default:
             return false;
     }
 }
-
-}  // namespace
 
 std::string_view error_kind_name(ErrorKind kind) noexcept {
     auto i = static_cast<std::size_t>(kind);
@@ -76,7 +76,7 @@ void write_quoted(std::string& out, std::string_view text) {
         char32_t cp = detail::decode_utf8(text.substr(i), length);
         if (cp == 0xFFFD && length == 1) {
             write_code_point_escape(out, cp);  // not UTF-8
-        } else if (needs_escape(cp)) {
+        } else if (needs_unicode_escape(cp)) {
             write_code_point_escape(out, cp);
         } else {
             out.append(text.substr(i, length));

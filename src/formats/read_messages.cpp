@@ -1,12 +1,11 @@
 // Message texts of the record readers (error paths only).
 #include "formats/read_messages.hpp"
 
-#include <unicode/uchar.h>
-
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "corvane/parse_result.hpp"
 #include "formats/utf8.hpp"
 
 namespace vantrel::formats {
@@ -33,24 +32,6 @@ char32_t decode_at(std::string_view s, std::size_t& i) {
     for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (b(k) & 0x3F);
     i += n;
     return cp;
-}
-
-bool needs_unicode_escape(char32_t c) {
-    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND)) return true;
-    switch (u_charType(static_cast<UChar32>(c))) {
-        case U_CONTROL_CHAR:
-        case U_FORMAT_CHAR:
-        case U_SURROGATE:
-        case U_PRIVATE_USE_CHAR:
-        case U_UNASSIGNED:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-            return true;
-        case U_SPACE_SEPARATOR:
-            return c != U' ';
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -158,7 +139,7 @@ void append_quoted(std::string& out, std::string_view text) {
             case U'\0': out += "\\0"; continue;
             default: break;
         }
-        if (needs_unicode_escape(cp)) {
+        if (corvane::needs_unicode_escape(cp)) {
             char hex[8];
             auto r = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(cp), 16);
             out.append("\\u{").append(hex, r.ptr).append("}");

@@ -59,6 +59,11 @@ void write_parse_error(std::string& out, const ParseError& error);
 // written as \u{fffd}.
 void write_quoted(std::string& out, std::string_view text);
 
+// True for the characters that quoted texts write as \u{...}: grapheme
+// extenders, controls, format and private-use characters, unassigned code
+// points, surrogates, and every space separator but U+0020.
+bool needs_unicode_escape(char32_t cp) noexcept;
+
 // Either success (the unconsumed rest and a value) or a ParseError. The
 // accessors of the side that is not held return default values, never UB.
 template <class T>
