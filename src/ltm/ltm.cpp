@@ -1,5 +1,9 @@
 // A whole configuration: the class LTM and its five lists.
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
+#include <utility>
 
 #include "ltm/classes.hpp"
 #include "ltm/conversions.hpp"
@@ -19,18 +23,70 @@ constexpr Params ltm_new_params{"LTM", "__new__", val_names, 1};
     throw_internal("the whole-configuration parser reported an error: " + corvane::format_parse_error(error));
 }
 
+// Parsed objects of one kind, in blocks that never move once filled: the
+// parser's objects are not copied as the list grows, and their count is
+// known before any owned record is made.
+template <class T>
+class ParsedBlocks {
+public:
+    void push(T&& value) {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            blocks_.emplace_back().reserve(std::clamp<std::size_t>(size_, 16, 4096));
+        }
+        blocks_.back().push_back(std::move(value));
+        ++size_;
+    }
+
+    // Each object converted with from_parsed, in text order.
+    auto convert() const {
+        std::vector<decltype(from_parsed(std::declval<const T&>()))> out;
+        out.reserve(size_);
+        for (const auto& block : blocks_) {
+            for (const auto& p : block) out.push_back(from_parsed(p));
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::vector<T>> blocks_;
+    std::size_t size_ = 0;
+};
+
+// Gathers what the parser reads; the owned records are made afterwards, one
+// kind at a time, so that each list is allocated once and its records lie
+// together in memory.
+class LtmGatherer final : public corvane::LtmSink {
+public:
+    void add(corvane::Partition&& p) override { partitions_.push(std::move(p)); }
+    void add(corvane::Virtual&& v) override { virtual_servers_.push(std::move(v)); }
+    void add(corvane::Pool&& p) override { pools_.push(std::move(p)); }
+    void add(corvane::SnatPool&& p) override { snat_pools_.push(std::move(p)); }
+    void add(corvane::DataGroup&& d) override { data_groups_.push(std::move(d)); }
+
+    LTM convert() const {
+        LTM ltm;
+        ltm.partitions = partitions_.convert();
+        ltm.virtual_servers = virtual_servers_.convert();
+        ltm.pools = pools_.convert();
+        ltm.snat_pools = snat_pools_.convert();
+        ltm.data_groups = data_groups_.convert();
+        return ltm;
+    }
+
+private:
+    ParsedBlocks<corvane::Partition> partitions_;
+    ParsedBlocks<corvane::Virtual> virtual_servers_;
+    ParsedBlocks<corvane::Pool> pools_;
+    ParsedBlocks<corvane::SnatPool> snat_pools_;
+    ParsedBlocks<corvane::DataGroup> data_groups_;
+};
+
 // The parser reads any text; what it cannot read it skips.
 LTM ltm_from_args(PyObject* const* args) {
-    auto result = corvane::LTM::parse(arg_text(args[0], "val"));
+    LtmGatherer gathered;
+    auto result = corvane::LTM::parse(arg_text(args[0], "val"), gathered);
     if (!result) whole_parse_failed(result.error());
-    const corvane::LTM& parsed = result.value();
-    LTM ltm;
-    ltm.partitions = collect_from_parsed(parsed.partitions);
-    ltm.virtual_servers = collect_from_parsed(parsed.virtual_servers);
-    ltm.pools = collect_from_parsed(parsed.pools);
-    ltm.snat_pools = collect_from_parsed(parsed.snat_pools);
-    ltm.data_groups = collect_from_parsed(parsed.data_groups);
-    return ltm;
+    return gathered.convert();
 }
 
 std::string ltm_text(const LTM& l) {
