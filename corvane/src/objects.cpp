@@ -6,15 +6,18 @@ namespace corvane::detail {
 
 bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2) {
     Sv t = skip_ws(s);
-    KeyValuePairs pairs;
-    if (!key_value_block(c, t, keyword, pairs)) return false;
-    for (const auto& [key, value] : pairs) {
+    Sv found1 = value1;
+    Sv found2 = value2;
+    auto each = [&](Sv key, Sv value) {
         if (key == key1) {
-            value1 = value;
+            found1 = value;
         } else if (key == key2) {
-            value2 = value;
+            found2 = value;
         }
-    }
+    };
+    if (!key_value_block_each(c, t, keyword, each)) return false;
+    value1 = found1;
+    value2 = found2;
     s = t;
     return true;
 }

@@ -23,13 +23,12 @@ constexpr Params ltm_new_params{"LTM", "__new__", val_names, 1};
     throw_internal("the whole-configuration parser reported an error: " + corvane::format_parse_error(error));
 }
 
-// Parsed objects of one kind, in blocks that never move once filled: the
-// parser's objects are not copied as the list grows, and their count is
-// known before any owned record is made.
-template <class T>
-class ParsedBlocks {
+// Records of one kind, in blocks that never move once filled, so that no
+// record is moved more than once as the list grows.
+template <class R>
+class RecordBlocks {
 public:
-    void push(T&& value) {
+    void push(R&& value) {
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             blocks_.emplace_back().reserve(std::clamp<std::size_t>(size_, 16, 4096));
         }
@@ -37,56 +36,56 @@ public:
         ++size_;
     }
 
-    // Each object converted with from_parsed, in text order.
-    auto convert() const {
-        std::vector<decltype(from_parsed(std::declval<const T&>()))> out;
+    // The records in order, moved into one list allocated once.
+    std::vector<R> take() {
+        std::vector<R> out;
         out.reserve(size_);
-        for (const auto& block : blocks_) {
-            for (const auto& p : block) out.push_back(from_parsed(p));
+        for (auto& block : blocks_) {
+            for (auto& r : block) out.push_back(std::move(r));
+            std::vector<R>().swap(block);
         }
         return out;
     }
 
 private:
-    std::vector<std::vector<T>> blocks_;
+    std::vector<std::vector<R>> blocks_;
     std::size_t size_ = 0;
 };
 
-// Gathers what the parser reads; the owned records are made afterwards, one
-// kind at a time, so that each list is allocated once and its records lie
-// together in memory.
-class LtmGatherer final : public corvane::LtmSink {
+// Converts each object as the parser reads it, while its text is still in
+// the cache.
+class LtmBuilder final : public corvane::LtmSink {
 public:
-    void add(corvane::Partition&& p) override { partitions_.push(std::move(p)); }
-    void add(corvane::Virtual&& v) override { virtual_servers_.push(std::move(v)); }
-    void add(corvane::Pool&& p) override { pools_.push(std::move(p)); }
-    void add(corvane::SnatPool&& p) override { snat_pools_.push(std::move(p)); }
-    void add(corvane::DataGroup&& d) override { data_groups_.push(std::move(d)); }
+    void add(corvane::Partition&& p) override { partitions_.push(from_parsed(p)); }
+    void add(corvane::Virtual&& v) override { virtual_servers_.push(from_parsed(v)); }
+    void add(corvane::Pool&& p) override { pools_.push(from_parsed(p)); }
+    void add(corvane::SnatPool&& p) override { snat_pools_.push(from_parsed(p)); }
+    void add(corvane::DataGroup&& d) override { data_groups_.push(from_parsed(d)); }
 
-    LTM convert() const {
+    LTM take() {
         LTM ltm;
-        ltm.partitions = partitions_.convert();
-        ltm.virtual_servers = virtual_servers_.convert();
-        ltm.pools = pools_.convert();
-        ltm.snat_pools = snat_pools_.convert();
-        ltm.data_groups = data_groups_.convert();
+        ltm.partitions = partitions_.take();
+        ltm.virtual_servers = virtual_servers_.take();
+        ltm.pools = pools_.take();
+        ltm.snat_pools = snat_pools_.take();
+        ltm.data_groups = data_groups_.take();
         return ltm;
     }
 
 private:
-    ParsedBlocks<corvane::Partition> partitions_;
-    ParsedBlocks<corvane::Virtual> virtual_servers_;
-    ParsedBlocks<corvane::Pool> pools_;
-    ParsedBlocks<corvane::SnatPool> snat_pools_;
-    ParsedBlocks<corvane::DataGroup> data_groups_;
+    RecordBlocks<Partition> partitions_;
+    RecordBlocks<Virtual> virtual_servers_;
+    RecordBlocks<Pool> pools_;
+    RecordBlocks<SnatPool> snat_pools_;
+    RecordBlocks<DataGroup> data_groups_;
 };
 
 // The parser reads any text; what it cannot read it skips.
 LTM ltm_from_args(PyObject* const* args) {
-    LtmGatherer gathered;
-    auto result = corvane::LTM::parse(arg_text(args[0], "val"), gathered);
+    LtmBuilder builder;
+    auto result = corvane::LTM::parse(arg_text(args[0], "val"), builder);
     if (!result) whole_parse_failed(result.error());
-    return gathered.convert();
+    return builder.take();
 }
 
 std::string ltm_text(const LTM& l) {
