@@ -228,7 +228,11 @@ inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutco
 
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
-    if (s.substr(0, text.size()) != text) return fail(c, s, ErrorKind::Tag);
+    // Most tries fail at the first character: no compare call for them.
+    if (s.size() < text.size() || (!text.empty() && s.front() != text.front()) ||
+        s.substr(0, text.size()) != text) {
+        return fail(c, s, ErrorKind::Tag);
+    }
     s.remove_prefix(text.size());
     return true;
 }
