@@ -2,7 +2,8 @@
 // one of them; any other line makes the block fail.
 #include "corvane/data_group.hpp"
 
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
 
 #include "detail.hpp"
 #include "objects.hpp"
@@ -56,14 +57,22 @@ DataGroupRecords build_records(const DataGroupRecords& list) {
         }
         return out;
     }
-    std::unordered_map<Sv, std::size_t> index;
-    index.reserve(list.size());
+    // Open addressing over indices into `out`, at most half full: one
+    // allocation, where a node-based map makes one per key.
+    std::size_t slots = 32;
+    while (slots < 2 * list.size()) slots *= 2;
+    constexpr std::size_t kEmpty = SIZE_MAX;
+    std::vector<std::size_t> index(slots, kEmpty);
+    const std::size_t mask = slots - 1;
+    const std::hash<Sv> hash;
     for (const auto& [key, value] : list) {
-        auto [it, inserted] = index.try_emplace(key, out.size());
-        if (inserted) {
+        std::size_t i = hash(key) & mask;
+        while (index[i] != kEmpty && out[index[i]].first != key) i = (i + 1) & mask;
+        if (index[i] == kEmpty) {
+            index[i] = out.size();
             out.emplace_back(key, value);
         } else {
-            out[it->second].second = value;
+            out[index[i]].second = value;
         }
     }
     return out;

@@ -78,6 +78,8 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
+    // Many runs are empty: no block load for them.
+    if (q == end || (class_of(*q) & stop) != 0) return 0;
 #if defined(__SSE2__)
     while (end - q >= 16) {
         unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
@@ -94,6 +96,7 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
+    if (q == end || (class_of(*q) & set) == 0) return 0;
 #if defined(__SSE2__)
     while (end - q >= 16) {
         unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
@@ -225,7 +228,11 @@ inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutco
 
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
-    if (s.substr(0, text.size()) != text) return fail(c, s, ErrorKind::Tag);
+    // Most tries fail at the first character: no compare call for them.
+    if (s.size() < text.size() || (!text.empty() && s.front() != text.front()) ||
+        s.substr(0, text.size()) != text) {
+        return fail(c, s, ErrorKind::Tag);
+    }
     s.remove_prefix(text.size());
     return true;
 }
@@ -337,6 +344,48 @@ bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
 bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
+
+// key, blanks, value; neither holds white space or "}".
+inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
+    Sv u = t;
+    std::size_t k = run_until(u, kWs | kClose);
+    if (k == 0) return fail(c, u, ErrorKind::IsNot);
+    key = u.substr(0, k);
+    u.remove_prefix(k);
+    std::size_t blanks = run_in(u, kBlanks);
+    if (blanks == 0) return fail(c, u, ErrorKind::IsA);
+    u.remove_prefix(blanks);
+    std::size_t v = run_until(u, kWs | kClose);
+    if (v == 0) return fail(c, u, ErrorKind::IsNot);
+    value = u.substr(0, v);
+    t = u.substr(v);
+    return true;
+}
+
+// key_value_block, each pair handed to `each` (shape void(Sv key, Sv value))
+// as it is read, for callers that keep no list. Pairs of a block that fails
+// later are handed on too.
+template <class Each>
+bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
+    Sv t = s;
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+    ChainRun run(c, Chain::Pairs);
+    auto elem = [&](Sv& u) {
+        Sv key, value;
+        if (!key_value_pair(c, u, key, value)) return false;
+        each(key, value);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "}")) return run.failed();
+    s = t;
+    return true;
+}
 // ws keyword ws open ws, and ws text ws. Inline, so that the braces that
 // callers pass compare as single characters.
 inline bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {

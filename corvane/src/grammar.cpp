@@ -75,23 +75,6 @@ bool word(Ctx& c, Sv& t, Sv& out) noexcept {
     return true;
 }
 
-// key, blanks, value; neither holds white space or "}".
-bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
-    Sv u = t;
-    std::size_t k = run_until(u, kWs | kClose);
-    if (k == 0) return fail(c, u, ErrorKind::IsNot);
-    key = u.substr(0, k);
-    u.remove_prefix(k);
-    std::size_t blanks = run_in(u, kBlanks);
-    if (blanks == 0) return fail(c, u, ErrorKind::IsA);
-    u.remove_prefix(blanks);
-    std::size_t v = run_until(u, kWs | kClose);
-    if (v == 0) return fail(c, u, ErrorKind::IsNot);
-    value = u.substr(0, v);
-    t = u.substr(v);
-    return true;
-}
-
 // A line of a skipped block: blanks belong to it, a tab ends it.
 bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
     std::size_t n = run_until(t, kTab | kEol | kClose);
@@ -122,24 +105,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
 }
 
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
-    Sv t = s;
-    if (!tag(c, t, keyword)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
-    ChainRun run(c, Chain::Pairs);
-    auto elem = [&](Sv& u) {
-        Sv key, value;
-        if (!key_value_pair(c, u, key, value)) return false;
-        pairs.emplace_back(key, value);
-        return true;
-    };
-    auto sep = [&](Sv& u) { return space1(c, u); };
-    if (!separated_list(c, t, &run, elem, sep)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
-    s = t;
-    return true;
+    return key_value_block_each(c, s, keyword, [&](Sv key, Sv value) { pairs.emplace_back(key, value); });
 }
 
 bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {

@@ -2,6 +2,8 @@
 // else is skipped block by block or line by line. Succeeds on any text.
 #include "corvane/ltm.hpp"
 
+#include <utility>
+
 #include "detail.hpp"
 #include "objects.hpp"
 
@@ -12,44 +14,41 @@ namespace {
 
 enum class ItemOutcome { Read, Skipped, End };
 
-// One top-level item at `s` (white space already skipped), appended to `ltm`
+// The objects being read, one of each kind, kept across items.
+struct Scratch {
+    Virtual virtual_server;
+    Pool pool;
+    SnatPool snat_pool;
+    DataGroup data_group;
+    Partition partition;
+};
+
+// One top-level item at `s` (white space already skipped), handed to `sink`
 // when it is an object. End: the repetition stops here.
-ItemOutcome ltm_item(Ctx& c, Sv& s, LTM& ltm) {
+ItemOutcome ltm_item(Ctx& c, Sv& s, Scratch& x, LtmSink& sink, bool& has_common) {
     if (s.empty()) return ItemOutcome::End;  // the streaming header asks for more
     if (s.front() == 'l') {
-        {
-            Virtual v;
-            if (parse_virtual(c, s, v)) {
-                ltm.virtual_servers.push_back(std::move(v));
-                return ItemOutcome::Read;
-            }
+        if (parse_virtual(c, s, x.virtual_server)) {
+            sink.add(std::move(x.virtual_server));
+            return ItemOutcome::Read;
         }
-        {
-            Pool p;
-            if (parse_pool(c, s, p)) {
-                ltm.pools.push_back(std::move(p));
-                return ItemOutcome::Read;
-            }
+        if (parse_pool(c, s, x.pool)) {
+            sink.add(std::move(x.pool));
+            return ItemOutcome::Read;
         }
-        {
-            SnatPool p;
-            if (parse_snat_pool(c, s, p)) {
-                ltm.snat_pools.push_back(std::move(p));
-                return ItemOutcome::Read;
-            }
-            if (!ordinary(c)) return ItemOutcome::End;
+        if (parse_snat_pool(c, s, x.snat_pool)) {
+            sink.add(std::move(x.snat_pool));
+            return ItemOutcome::Read;
         }
-        {
-            DataGroup d;
-            if (parse_data_group(c, s, d)) {
-                ltm.data_groups.push_back(std::move(d));
-                return ItemOutcome::Read;
-            }
+        if (!ordinary(c)) return ItemOutcome::End;
+        if (parse_data_group(c, s, x.data_group)) {
+            sink.add(std::move(x.data_group));
+            return ItemOutcome::Read;
         }
     } else if (s.front() == 'a') {
-        Partition p;
-        if (parse_partition(c, s, p)) {
-            ltm.partitions.push_back(p);
+        if (parse_partition(c, s, x.partition)) {
+            has_common = has_common || x.partition.name == "Common";
+            sink.add(std::move(x.partition));
             return ItemOutcome::Read;
         }
     }
@@ -59,25 +58,39 @@ ItemOutcome ltm_item(Ctx& c, Sv& s, LTM& ltm) {
     return ItemOutcome::End;
 }
 
+// Keeps every object, for the parse that returns the whole configuration.
+class LtmCollector final : public LtmSink {
+public:
+    explicit LtmCollector(LTM& ltm) noexcept : ltm_(ltm) {}
+    void add(Partition&& p) override { ltm_.partitions.push_back(std::move(p)); }
+    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(std::move(v)); }
+    void add(Pool&& p) override { ltm_.pools.push_back(std::move(p)); }
+    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(std::move(p)); }
+    void add(DataGroup&& d) override { ltm_.data_groups.push_back(std::move(d)); }
+
+private:
+    LTM& ltm_;
+};
+
 }  // namespace
 
-bool parse_ltm(Ctx& c, Sv& s, LTM& ltm) {
+bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
     // Every alternative begins with optional white space, so each try may
     // start after it; the rest of a stopped repetition is the same once the
     // trailing white space is skipped.
+    Scratch x;
+    bool has_common = false;
     Sv t = skip_ws(s);
     for (;;) {
         Sv before = t;
-        if (ltm_item(c, t, ltm) == ItemOutcome::End) {
+        if (ltm_item(c, t, x, sink, has_common) == ItemOutcome::End) {
             t = before;
             break;
         }
         if (t.size() == before.size()) return fail(c, before, ErrorKind::Many0);
         t = skip_ws(t);
     }
-    bool has_common = false;
-    for (const auto& p : ltm.partitions) has_common = has_common || p.name == "Common";
-    if (!has_common) ltm.partitions.push_back(Partition{"Common", "", 0});
+    if (!has_common) sink.add(Partition{"Common", "", 0});
     s = t;
     return true;
 }
@@ -85,7 +98,16 @@ bool parse_ltm(Ctx& c, Sv& s, LTM& ltm) {
 }  // namespace detail
 
 ParseResult<LTM> LTM::parse(std::string_view input) {
-    return detail::parse_entry<LTM>(input, detail::parse_ltm);
+    return detail::parse_entry<LTM>(input, [](detail::Ctx& c, detail::Sv& s, LTM& ltm) {
+        detail::LtmCollector sink(ltm);
+        return detail::parse_ltm(c, s, sink);
+    });
+}
+
+ParseResult<Unit> LTM::parse(std::string_view input, LtmSink& sink) {
+    return detail::parse_entry<Unit>(input, [&](detail::Ctx& c, detail::Sv& s, Unit&) {
+        return detail::parse_ltm(c, s, sink);
+    });
 }
 
 ParseResult<Unit> LTM::skip_line_item(std::string_view input) {

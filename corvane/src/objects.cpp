@@ -6,15 +6,18 @@ namespace corvane::detail {
 
 bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2) {
     Sv t = skip_ws(s);
-    KeyValuePairs pairs;
-    if (!key_value_block(c, t, keyword, pairs)) return false;
-    for (const auto& [key, value] : pairs) {
+    Sv found1 = value1;
+    Sv found2 = value2;
+    auto each = [&](Sv key, Sv value) {
         if (key == key1) {
-            value1 = value;
+            found1 = value;
         } else if (key == key2) {
-            value2 = value;
+            found2 = value;
         }
-    }
+    };
+    if (!key_value_block_each(c, t, keyword, each)) return false;
+    value1 = found1;
+    value2 = found2;
     s = t;
     return true;
 }
@@ -22,9 +25,13 @@ bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& 
 bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out) {
     Sv t = skip_ws(s);
     if (!tag(c, t, keyword)) return false;
-    std::vector<Sv> words;
-    if (!word_list_block(c, t, &words)) return false;
-    out = std::move(words);
+    // The words go behind what `out` holds, as in entry_block.
+    const auto kept = static_cast<std::ptrdiff_t>(out.size());
+    if (!word_list_block(c, t, &out)) {
+        out.erase(out.begin() + kept, out.end());
+        return false;
+    }
+    out.erase(out.begin(), out.begin() + kept);
     s = skip_ws(t);
     return true;
 }

@@ -2,6 +2,8 @@
 // the pieces they share (objects.cpp).
 #pragma once
 
+#include <cstddef>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -110,22 +112,34 @@ bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
 
 // keyword_open with `keyword` and "{", zero or more entries read by `entry`
 // (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
-// entries in text order.
+// entries in text order. The entries are read into `out` behind what it
+// holds, so that a list kept from object to object is not allocated anew.
 template <class T, class Entry>
 bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
-    std::vector<T> entries;
+    const auto kept = static_cast<std::ptrdiff_t>(out.size());
     auto item = [&](Sv& u) {
         T value{};
         if (!entry(u, value)) return false;
-        entries.push_back(std::move(value));
+        out.push_back(std::move(value));
         return true;
     };
-    if (!block_body(c, t, chain, false, item)) return false;
-    out = std::move(entries);
+    if (!block_body(c, t, chain, false, item)) {
+        out.erase(out.begin() + kept, out.end());
+        return false;
+    }
+    out.erase(out.begin(), out.begin() + kept);
     s = t;
     return true;
+}
+
+// Empties the lists of `value` but keeps their storage for the next object.
+template <class T, class... Lists>
+void reset_keeping_lists(T& value, Lists T::*... lists) {
+    auto kept = std::make_tuple(std::move(value.*lists)...);
+    value = T{};
+    std::apply([&](auto&... l) { ((l.clear(), value.*lists = std::move(l)), ...); }, kept);
 }
 
 }  // namespace corvane::detail

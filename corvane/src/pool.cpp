@@ -95,7 +95,7 @@ bool parse_pool(Ctx& c, Sv& s, Pool& p) {
     Sv name;
     if (!block_header<HeaderForm{}>(c, t, "ltm pool", name)) return false;
 
-    p = Pool{};
+    reset_keeping_lists(p, &Pool::members);
     p.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return pool_keyword(c, k, p); }); };
     if (!block_body(c, t, Chain::PoolItems, false, item)) return false;  // zero or more properties

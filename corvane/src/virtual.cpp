@@ -151,7 +151,7 @@ bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
     Sv name;
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm virtual", name)) return false;
 
-    v = Virtual{};
+    reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::security_log_profiles);
     v.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, true, [&](Sv& k) { return virtual_keyword(c, k, v); }); };
     if (!block_body(c, t, Chain::VirtualItems, true, item)) return false;  // one or more properties
