@@ -21,15 +21,10 @@
 #include <tuple>
 
 #include "ltm/binding.hpp"
-#include "ltm/from_json.hpp"
-#include "ltm/from_toml.hpp"
+#include "ltm/from_text.hpp"
 #include "ltm/writer_methods.hpp"
 
 namespace vantrel::py {
-
-// from_yaml (static; one argument `yaml`): from_yaml.cpp.
-template <class R>
-PyObject* from_yaml(PyObject* cls, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) noexcept;
 
 // The entry groups one after the other.
 template <std::size_t... N>
@@ -50,10 +45,9 @@ struct ConversionMethods {
         return join_entries(
             writer_methods<R>,
             std::array{
-                from_json_method<R>(),
-                PyMethodDef{"from_yaml", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&from_yaml<R>)),
-                            METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "from_yaml(yaml)\n--\n\n"},
-                from_toml_method<R>(),
+                from_text_method<R, JsonReader>(),
+                from_text_method<R, YamlReader>(),
+                from_text_method<R, TomlReader>(),
             });
     }
 };
