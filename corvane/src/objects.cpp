@@ -25,13 +25,9 @@ bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& 
 bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out) {
     Sv t = skip_ws(s);
     if (!tag(c, t, keyword)) return false;
-    // The words go behind what `out` holds, as in entry_block.
-    const auto kept = static_cast<std::ptrdiff_t>(out.size());
-    if (!word_list_block(c, t, &out)) {
-        out.erase(out.begin() + kept, out.end());
+    if (!replace_by_appending(out, [&](std::vector<Sv>& words) { return word_list_block(c, t, &words); })) {
         return false;
     }
-    out.erase(out.begin(), out.begin() + kept);
     s = skip_ws(t);
     return true;
 }

@@ -110,26 +110,37 @@ bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
     return true;
 }
 
-// keyword_open with `keyword` and "{", zero or more entries read by `entry`
-// (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
-// entries in text order. The entries are read into `out` behind what it
-// holds, so that a list kept from object to object is not allocated anew.
-template <class T, class Entry>
-bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
-    Sv t = s;
-    if (!keyword_open(c, t, keyword, "{")) return false;
+// Replaces `out` by what `read` (shape bool(std::vector<T>&)) appends to it,
+// when it succeeds; on failure `out` is left as it was. The new entries go
+// behind what `out` holds, so that a list kept from object to object is not
+// allocated anew.
+template <class T, class Read>
+bool replace_by_appending(std::vector<T>& out, Read&& read) {
     const auto kept = static_cast<std::ptrdiff_t>(out.size());
-    auto item = [&](Sv& u) {
-        T value{};
-        if (!entry(u, value)) return false;
-        out.push_back(std::move(value));
-        return true;
-    };
-    if (!block_body(c, t, chain, false, item)) {
+    if (!read(out)) {
         out.erase(out.begin() + kept, out.end());
         return false;
     }
     out.erase(out.begin(), out.begin() + kept);
+    return true;
+}
+
+// keyword_open with `keyword` and "{", zero or more entries read by `entry`
+// (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
+// entries in text order.
+template <class T, class Entry>
+bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
+    Sv t = s;
+    if (!keyword_open(c, t, keyword, "{")) return false;
+    const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
+        return block_body(c, t, chain, false, [&](Sv& u) {
+            T value{};
+            if (!entry(u, value)) return false;
+            list.push_back(std::move(value));
+            return true;
+        });
+    });
+    if (!read) return false;
     s = t;
     return true;
 }
