@@ -166,6 +166,35 @@ def all_records(ltm):
         yield f"data group {i}", d
 
 
+def awkward(text):
+    """`text` followed by what the text formats must quote or escape: quotes, a
+    backslash, an apostrophe, a tab, line ends (U+2028 too), non-ASCII, ESC and
+    a comment sign."""
+    return text + " \"q\" C:\\dir it's\ttab\nline \u00e9 \x1b \u2028 #"
+
+
+def round_trip_samples():
+    """One object of each record class, holding awkward text and values that a
+    reader could take for something other than text."""
+    v = vantrel.Virtual(VIRTUAL_TEXT)
+    v.description = awkward("desc")
+    v.creation_time = ""
+    v.last_modified_time = "null"
+    v.policies = [("/Common/pol", ["a", "b"]), ("/Common/empty", [])]
+    v.rules = ["~", "true", "5", "- x", "a: b", "", " lead"]
+    ltm = vantrel.LTM(LTM_TEXT)
+    pool = vantrel.Pool(POOL_TEXT)
+    pool.description = awkward("pool")
+    member = pool.members[1]
+    member.fqdn = vantrel.MemberFqdn("node.example")
+    group = DataGroup("/Common/dg", "string")
+    group.records = {"10.0.0.0/8": "", "k": awkward("v"), "": "empty key", "null": "~"}
+    return {
+        "Virtual": v, "Profile": v.profiles[1], "Snat": v.snat, "Pool": pool, "PoolMember": member,
+        "MemberFqdn": member.fqdn, "partition": ltm.partitions[0], "DataGroup": group,
+        "SnatPool": ltm.snat_pools[0], "LTM": ltm,
+    }
+
 # ---- leak check ------------------------------------------------------------------
 
 _libc = ctypes.CDLL(ctypes.util.find_library("c"))

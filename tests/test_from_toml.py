@@ -4,8 +4,7 @@ import pytest
 
 from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import (LTM_TEXT, POOL_TEXT, RECORD_CLASSES, SANITIZED, VIRTUAL_TEXT, DataGroup, Profile, assert_flat,
-                      state)
+from conftest import RECORD_CLASSES, SANITIZED, DataGroup, Profile, assert_flat, round_trip_samples, state
 
 VS_REQUIRED = "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n"
 LTM_LISTS = "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
@@ -151,32 +150,9 @@ def test_virtual_with_only_required_keys():
 
 # ---- round trips -----------------------------------------------------------------------------
 
-def awkward(text):
-    return text + " \"q\" C:\\dir it's\ttab\nline é \x1b"
-
-
-def samples():
-    v = Virtual(VIRTUAL_TEXT)
-    v.description = awkward("desc")
-    v.creation_time = ""
-    v.policies = [("/Common/pol", ["a", "b"]), ("/Common/empty", [])]
-    ltm = LTM(LTM_TEXT)
-    pool = Pool(POOL_TEXT)
-    pool.description = awkward("pool")
-    member = pool.members[1]
-    member.fqdn = MemberFqdn("node.example")
-    group = DataGroup("/Common/dg", "string")
-    group.records = {"10.0.0.0/8": "", "k": awkward("v"), "": "empty key"}
-    return {
-        "Virtual": v, "Profile": v.profiles[1], "Snat": v.snat, "Pool": pool, "PoolMember": member,
-        "MemberFqdn": member.fqdn, "partition": ltm.partitions[0], "DataGroup": group,
-        "SnatPool": ltm.snat_pools[0], "LTM": ltm,
-    }
-
-
-@pytest.mark.parametrize("name", list(samples()))
+@pytest.mark.parametrize("name", list(round_trip_samples()))
 def test_round_trip_of_every_record_type(name):
-    obj = samples()[name]
+    obj = round_trip_samples()[name]
     back = type(obj).from_toml(obj.to_toml())
     assert state(back) == state(obj)
     assert back.to_dict() == obj.to_dict()
@@ -201,7 +177,7 @@ def test_hostile_documents_fail_to_parse(text, message):
 
 
 def test_truncated_documents_never_crash():
-    text = samples()["Virtual"].to_toml()
+    text = round_trip_samples()["Virtual"].to_toml()
     step = 7 if SANITIZED else 1
     for n in range(0, len(text), step):
         try:
@@ -213,7 +189,7 @@ def test_truncated_documents_never_crash():
 # ---- leaks ---------------------------------------------------------------------------------------
 
 def test_from_toml_does_not_leak():
-    good = samples()["LTM"].to_toml()
+    good = round_trip_samples()["LTM"].to_toml()
     bad = good + "\n[[pools]]\nname = 1\n"
     calls = [lambda: LTM.from_toml(good), lambda: LTM.from_toml(bad), lambda: Pool.from_toml("x = ")]
 

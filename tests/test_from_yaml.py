@@ -7,7 +7,7 @@ import pytest
 
 from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT, DataGroup, Profile, assert_flat, state
+from conftest import SANITIZED, DataGroup, Profile, assert_flat, round_trip_samples, state
 
 VS = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
 LISTS = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
@@ -291,34 +291,9 @@ def test_aliases_read_the_anchored_node_in_place():
 
 # ---- round trips ---------------------------------------------------------------------------
 
-def awkward(text):
-    return text + " \"q\" C:\\dir it's\ttab\nline é \x1b \u2028 #"
-
-
-def samples():
-    v = Virtual(VIRTUAL_TEXT)
-    v.description = awkward("desc")
-    v.creation_time = ""
-    v.last_modified_time = "null"
-    v.policies = [("/Common/pol", ["a", "b"]), ("/Common/empty", [])]
-    v.rules = ["~", "true", "5", "- x", "a: b", "", " lead"]
-    ltm = LTM(LTM_TEXT)
-    pool = Pool(POOL_TEXT)
-    pool.description = awkward("pool")
-    member = pool.members[1]
-    member.fqdn = MemberFqdn("node.example")
-    group = DataGroup("/Common/dg", "string")
-    group.records = {"10.0.0.0/8": "", "k": awkward("v"), "": "empty key", "null": "~"}
-    return {
-        "Virtual": v, "Profile": v.profiles[1], "Snat": v.snat, "Pool": pool, "PoolMember": member,
-        "MemberFqdn": member.fqdn, "partition": ltm.partitions[0], "DataGroup": group,
-        "SnatPool": ltm.snat_pools[0], "LTM": ltm,
-    }
-
-
-@pytest.mark.parametrize("name", list(samples()))
+@pytest.mark.parametrize("name", list(round_trip_samples()))
 def test_round_trip_of_every_record_type(name):
-    obj = samples()[name]
+    obj = round_trip_samples()[name]
     back = type(obj).from_yaml(obj.to_yaml())
     assert state(back) == state(obj)
     assert back.to_yaml() == obj.to_yaml()
