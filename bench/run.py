@@ -28,7 +28,6 @@ import os
 import platform
 import subprocess
 import sys
-import time
 import tomllib
 
 import vantrel
@@ -68,19 +67,7 @@ def config_text(size_mb, seed):
 
 
 def best_time(fn, repeats):
-    """As shared.best_time, with the garbage collector paused during each
-    call: the baselines build millions of objects, ours few."""
-    best = float("inf")
-    for _ in range(repeats):
-        gc.collect()
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            fn()
-            best = min(best, time.perf_counter() - start)
-        finally:
-            gc.enable()
-    return best
+    return shared.best_time(fn, repeats, pause_gc=True)
 
 
 def available(fn):

@@ -34,13 +34,21 @@ def configuration(size_mb, seed):
     return config
 
 
-def best_time(fn, repeats):
+def best_time(fn, repeats, pause_gc=False):
     """The shortest of `repeats` timed calls of fn(), in seconds; garbage is
-    collected before each call, outside the timing."""
+    collected before each call, outside the timing. With `pause_gc` the
+    collector also stays off during each call, as it should when a baseline
+    builds millions of objects and ours few."""
     best = float("inf")
     for _ in range(repeats):
         gc.collect()
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
+        if pause_gc:
+            gc.disable()
+        try:
+            start = time.perf_counter()
+            fn()
+            best = min(best, time.perf_counter() - start)
+        finally:
+            if pause_gc:
+                gc.enable()
     return best
