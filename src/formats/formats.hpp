@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/records.hpp"
-
-struct _object;  // PyObject
+#include "records/records.hpp"
 
 // Calls X(R) for each record type that has conversion methods: every record
 // type but Persistence, which is written and read only inside a Virtual.
@@ -38,12 +36,6 @@ void write_toml(const R& rec, std::string& out);
 // record cannot be written as CSV.
 template <class R>
 bool write_csv(const R& rec, std::string& out);
-
-// A new Python dict of the record (Python's PyObject, declared here without
-// Python.h), or nullptr with a Python exception set. Needs the interpreter
-// lock; built into the module, not into the core library.
-template <class R>
-::_object* write_dict(const R& rec);
 
 // A reader's outcome: the record, or the complete error text for the caller
 // to raise as it stands.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/schema.hpp"
-#include "ltm/records.hpp"
+#include "records/records.hpp"
 
 namespace vantrel::kinds {
 

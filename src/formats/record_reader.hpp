@@ -37,7 +37,7 @@
 
 #include "formats/read_messages.hpp"
 #include "formats/schema.hpp"
-#include "ltm/records.hpp"
+#include "records/records.hpp"
 
 namespace vantrel::formats {
 

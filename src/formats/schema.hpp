@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "ltm/records.hpp"
-#include "ltm/text.hpp"
+#include "records/records.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::schema {
 

@@ -15,7 +15,7 @@
 #include "formats/read_messages.hpp"
 #include "formats/record_reader.hpp"
 #include "formats/schema.hpp"
-#include "ltm/records.hpp"
+#include "records/records.hpp"
 
 namespace vantrel::toml {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "formats/formats.hpp"
-#include "ltm/records.hpp"
+#include "records/records.hpp"
 
 namespace vantrel::samples {
 

@@ -1,11 +1,11 @@
 // Pools and their members: the classes MemberFqdn, PoolMember and Pool.
 #include <array>
 
-#include "ltm/classes.hpp"
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
-#include "ltm/text.hpp"
+#include "python/classes.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::py {
 
@@ -170,46 +170,7 @@ const PyType_Slot pool_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&slot_text<Pool, pool_repr>)},
 };
 
-// The name part alone when the path is exactly [partition/]name; the whole
-// path when anything follows the name (route domain, port, service, further
-// segments) or when the pattern cannot split it, so that members keep their
-// ports and pools in folders keep their names.
-// A matching path holds no white space, so its name needs no trimming.
-std::string kept_name(const corvane::LtmPath& path, const std::optional<corvane::LtmPathCaptures>& m) {
-    if (m && !m->rd && !m->port && !m->svc) return std::string(m->name);
-    return trim_owned(path.text);
-}
-
 }  // namespace
-
-PoolMember from_parsed(const corvane::PoolMember& p) {
-    PoolMember m;
-    m.name = kept_name(p.name, corvane::match_ltm_path(p.name.text));
-    m.destination = std::string(p.address.empty() ? p.fqdn.name : p.address);
-    m.priority_group = p.priority_group;
-    m.session = std::string(p.session);
-    m.state = std::string(p.state);
-    m.fqdn.autopopulate = p.fqdn.autopopulate;
-    m.fqdn.name = p.fqdn.name;
-    m.monitor = std::string(p.monitor);
-    m.ratio = p.ratio;
-    return m;
-}
-
-// The block's own "partition" line plays no part: the partition comes from
-// the path, "Common" when it names none.
-Pool from_parsed(const corvane::Pool& p) {
-    Pool pool;
-    auto m = corvane::match_ltm_path(p.name.text);
-    pool.name = kept_name(p.name, m);
-    pool.members = collect_from_parsed(p.members);
-    pool.monitor = std::string(p.monitor);
-    pool.description = std::string(p.description);
-    pool.min_active_members = p.min_active_members;
-    pool.lb_mode = std::string(p.load_balancing_mode);
-    pool.partition = (m && m->partition) ? std::string(*m->partition) : std::string("Common");
-    return pool;
-}
 
 PyTypeObject* Class<MemberFqdn>::create() noexcept {
     return make_type({qualified, name, "(name)", sizeof(Object<MemberFqdn>), &dealloc<MemberFqdn>,

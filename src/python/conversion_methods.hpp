@@ -20,9 +20,9 @@
 #include <cstddef>
 #include <tuple>
 
-#include "ltm/binding.hpp"
-#include "ltm/from_text.hpp"
-#include "ltm/writer_methods.hpp"
+#include "python/binding.hpp"
+#include "python/reader_methods.hpp"
+#include "python/writer_methods.hpp"
 
 namespace vantrel::py {
 

@@ -5,10 +5,10 @@
 #include <vector>
 #include <utility>
 
-#include "ltm/classes.hpp"
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
+#include "python/classes.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
 
 namespace vantrel::py {
 

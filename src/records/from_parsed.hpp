@@ -1,18 +1,16 @@
-// Where the classes meet the parser library: conversions of parser records
-// (slices of the input text) into owned records, and the parse entry that
-// turns a parse error into the RuntimeError text.
+// Conversions of parser records (slices of the configuration text) into
+// owned records: names trimmed, paths rendered, defaults applied.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "corvane/corvane.hpp"
-#include "ltm/binding.hpp"
-#include "ltm/records.hpp"
+#include "records/records.hpp"
 
-namespace vantrel::py {
+namespace vantrel {
 
 Virtual from_parsed(const corvane::Virtual& parsed);
 PoolMember from_parsed(const corvane::PoolMember& parsed);
@@ -39,20 +37,4 @@ inline std::vector<std::string> collect_texts(const std::vector<std::string_view
     return {slices.begin(), slices.end()};
 }
 
-// Raises RuntimeError with the parse error's text form.
-[[noreturn]] void throw_parse_error(const corvane::ParseError& error);
-
-// The constructors that read one block of configuration text take it as
-// their one argument `input`.
-inline constexpr const char* input_names[] = {"input"};
-
-// Their body: the block at the start of `input`, read by `Parsed::parse` and
-// converted; whatever follows the block is not looked at.
-template <class Parsed>
-auto block_from_input(PyObject* const* args) {
-    auto result = Parsed::parse(arg_text(args[0], "input"));
-    if (!result) throw_parse_error(result.error());
-    return from_parsed(result.value());
-}
-
-}  // namespace vantrel::py
+}  // namespace vantrel

@@ -1,10 +1,10 @@
 // Partitions: the class `partition`, read from one "auth partition" block.
 #include <string>
 
-#include "ltm/classes.hpp"
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
+#include "python/classes.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
 
 namespace vantrel::py {
 
@@ -39,10 +39,6 @@ const PyType_Slot partition_slots[] = {
 };
 
 }  // namespace
-
-Partition from_parsed(const corvane::Partition& p) {
-    return Partition{std::string(p.name), p.default_route_domain, std::string(p.description)};
-}
 
 PyTypeObject* Class<Partition>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<Partition>), &dealloc<Partition>,

@@ -1,7 +1,7 @@
 // The binding layer's out-of-line half: error translation, the
 // internal-failure exception, type creation and the argument binder. Every
 // function here is on a cold path or called once per call.
-#include "ltm/binding.hpp"
+#include "python/binding.hpp"
 
 #include <execinfo.h>
 
@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ltm/fields.hpp"
+#include "python/fields.hpp"
 
 namespace vantrel::py {
 

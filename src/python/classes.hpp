@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/binding.hpp"
-#include "ltm/records.hpp"
+#include "python/binding.hpp"
+#include "records/records.hpp"
 
 namespace vantrel {
 

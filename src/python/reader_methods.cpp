@@ -1,5 +1,5 @@
 // The argument text of from_yaml.
-#include "ltm/from_text.hpp"
+#include "python/reader_methods.hpp"
 
 namespace vantrel::py {
 

@@ -1,14 +1,14 @@
 // Virtual servers and the small records they refer to: the classes Profile,
 // Persistence, Snat and Virtual, and the conversion of parsed virtual-server
 // blocks into owned records.
-#include "ltm/classes.hpp"
+#include "python/classes.hpp"
 
 #include <array>
 
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
-#include "ltm/text.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::py {
 
@@ -184,38 +184,6 @@ const PyType_Slot virtual_slots[] = {
 };
 
 }  // namespace
-
-// Every text is copied as the parser gave it; only the name is trimmed again
-// and only the three paths go through their path values.
-Virtual from_parsed(const corvane::Virtual& p) {
-    Virtual v;
-    v.name = trim_owned(p.name.fmt());
-    v.destination = std::string(p.destination.fmt());
-    v.description = std::string(p.description);
-    v.partition = std::string(p.partition);
-    v.ip_protocol = std::string(p.ip_protocol);
-    v.creation_time = p.creation_time;
-    v.last_modified_time = p.last_modified_time;
-    v.profiles.reserve(p.profiles.size());
-    for (const auto& pr : p.profiles) v.profiles.push_back(Profile{std::string(pr.name), to_owned(pr.context)});
-    if (p.persist) v.persist = Persistence{std::string(p.persist->name), to_owned(p.persist->default_)};
-    v.fallback_persistance = p.fallback_persistence;
-    v.mask = std::string(p.mask);
-    v.pool = std::string(p.pool.fmt());
-    v.snat = Snat{std::string(p.snat.type), std::string(p.snat.pool)};
-    v.translate_address = std::string(p.translate_address);
-    v.translate_port = std::string(p.translate_port);
-    v.vlans = collect_texts(p.vlans);
-    v.vlans_enabled = p.vlans_enabled;
-    v.source = std::string(p.source);
-    v.disabled = p.disabled;
-    v.rules = collect_texts(p.rules);
-    v.policies.reserve(p.policies.size());
-    for (const auto& pol : p.policies) v.policies.emplace_back(std::string(pol.name), collect_texts(pol.lines));
-    v.fw_enforced_policy = p.fw_enforced_policy;
-    v.security_log_profiles = collect_texts(p.security_log_profiles);
-    return v;
-}
 
 PyTypeObject* Class<Profile>::create() noexcept {
     return make_type({qualified, name, "()", sizeof(Object<Profile>), &dealloc<Profile>,

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "ltm/binding.hpp"
+#include "python/binding.hpp"
 
 namespace vantrel::py {
 

@@ -4,7 +4,7 @@
 // in a new object, a reader error as RuntimeError with the reader's text.
 #pragma once
 
-#include "ltm/binding.hpp"  // Python.h first
+#include "python/binding.hpp"  // Python.h first
 
 #include <string_view>
 #include <utility>
@@ -13,7 +13,7 @@
 
 namespace vantrel::py {
 
-// The YAML argument's UTF-8 text, lone surrogates included (from_text.cpp).
+// The YAML argument's UTF-8 text, lone surrogates included (reader_methods.cpp).
 std::string_view yaml_text(PyObject* value, Ref& keep);
 
 // What differs between the three readers: the method's name, its argument

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "ltm/classes.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
-#include "ltm/text.hpp"
+#include "python/classes.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::py {
 

@@ -2,14 +2,15 @@
 // and hands the result to Python. A failure of to_json, to_yaml, to_toml or
 // to_dict is internal (no record makes them fail); every failure of
 // try_to_csv is the one ValueError.
-#include "ltm/writer_methods.hpp"
+#include "python/writer_methods.hpp"
 
 #include <string>
 #include <string_view>
 
 #include "formats/formats.hpp"
-#include "ltm/classes.hpp"
-#include "ltm/fields.hpp"
+#include "python/classes.hpp"
+#include "python/dict_writer.hpp"
+#include "python/fields.hpp"
 
 namespace vantrel::py {
 
@@ -66,9 +67,9 @@ Ref csv_body(const Object<R>& o) {
 
 template <class R>
 Ref dict_body(const Object<R>& o) {
-    PyObject* d = formats::write_dict(o.rec);
+    Ref d = write_dict(o.rec);
     if (!d) dict_failed();
-    return Ref::steal(d);
+    return d;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // SNAT pools: the class SnatPool, read from one "ltm snatpool" block.
-#include "ltm/classes.hpp"
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
-#include "ltm/text.hpp"
+#include "python/classes.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::py {
 
@@ -38,16 +38,6 @@ const PyType_Slot snat_pool_slots[] = {
 };
 
 }  // namespace
-
-// `partition` is the block's "partition" line only when the name itself has
-// a partition part; otherwise "".
-SnatPool from_parsed(const corvane::SnatPool& p) {
-    SnatPool sp;
-    sp.name = trim_owned(p.name.fmt());
-    sp.members = collect_texts(p.members);
-    sp.partition = std::string(p.partition_or(std::nullopt).value_or(""));
-    return sp;
-}
 
 PyTypeObject* Class<SnatPool>::create() noexcept {
     return make_type({qualified, name, "(input)", sizeof(Object<SnatPool>), &dealloc<SnatPool>,

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "ltm/binding.hpp"
+#include "python/binding.hpp"
 // Every class must be known before a record's converter is chosen.
-#include "ltm/classes.hpp"
-#include "ltm/records.hpp"
+#include "python/classes.hpp"
+#include "records/records.hpp"
 
 namespace vantrel::py {
 

@@ -2,11 +2,11 @@
 // configuration text only as part of a whole configuration (LTM).
 #include <string>
 
-#include "ltm/classes.hpp"
-#include "ltm/conversions.hpp"
-#include "ltm/fields.hpp"
-#include "ltm/parsed.hpp"
-#include "ltm/text.hpp"
+#include "python/classes.hpp"
+#include "python/conversion_methods.hpp"
+#include "python/fields.hpp"
+#include "python/parse_entry.hpp"
+#include "records/text.hpp"
 
 namespace vantrel::py {
 
@@ -49,16 +49,6 @@ const PyType_Slot data_group_slots[] = {
 };
 
 }  // namespace
-
-DataGroup from_parsed(const corvane::DataGroup& p) {
-    DataGroup dg;
-    dg.name = std::string(p.name.fmt());
-    dg.records.reserve(p.records.size());
-    for (const auto& [key, value] : p.records) dg.records.emplace_back(key, value);
-    dg.description = std::string(p.description);
-    dg.type = std::string(p.type);
-    return dg;
-}
 
 PyTypeObject* Class<DataGroup>::create() noexcept {
     return make_type({qualified, name, "(name, type)", sizeof(Object<DataGroup>), &dealloc<DataGroup>,

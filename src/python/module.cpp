@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ltm/classes.hpp"
+#include "python/classes.hpp"
 
 namespace vantrel::py {
 
