@@ -1,6 +1,5 @@
 // Virtual servers and the small records they refer to: the classes Profile,
-// Persistence, Snat and Virtual, and the conversion of parsed virtual-server
-// blocks into owned records.
+// Persistence, Snat and Virtual.
 #include "python/classes.hpp"
 
 #include <array>
