@@ -7,8 +7,8 @@ import pytest
 
 from vantrel import LTM, MemberFqdn, PoolMember, Virtual
 
-from conftest import (EXAMPLE, LTM_TEXT, ROOT, SANITIZED, DataGroup, Profile, all_records, assert_flat,
-                      state)
+from conftest import (EXAMPLE, LTM_TEXT, RECORD_CLASSES, ROOT, SANITIZED, DataGroup, Profile, all_records,
+                      assert_flat, state)
 
 
 def same_after_round_trip(fmt, obj):
@@ -90,3 +90,16 @@ def test_reading_leaks_nothing(text_format):
             raise AssertionError("the cut text reads")
 
     assert_flat(op, [good, bad], repeat=500 if SANITIZED else 5_000)
+
+
+@pytest.mark.parametrize("cls", RECORD_CLASSES, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("text", ["name: a\udc80", '{"name":"\ud800"}', 'name = "\udfff"', "\udc80"],
+                         ids=["yaml", "json", "toml", "alone"])
+def test_a_lone_surrogate_is_the_conversion_error(text_format, cls, text):
+    # Like every other text argument: the str has no UTF-8 form, so the
+    # conversion's own UnicodeEncodeError comes back unchanged.
+    with pytest.raises(UnicodeEncodeError) as e:
+        text.encode()
+    with pytest.raises(UnicodeEncodeError) as got:
+        text_format.read(cls, text)
+    assert str(got.value) == str(e.value)

@@ -13,16 +13,12 @@
 
 namespace vantrel::py {
 
-// The YAML argument's UTF-8 text, lone surrogates included (reader_methods.cpp).
-std::string_view yaml_text(PyObject* value, Ref& keep);
-
 // What differs between the three readers: the method's name, its argument
-// and doc text, how the argument becomes text, and the reader.
+// and doc text, and the reader.
 struct JsonReader {
     static constexpr const char* method = "from_json";
     static constexpr const char* names[] = {"json"};
     static constexpr const char* doc = "from_json(json)\n--\n\n";
-    static std::string_view text(PyObject* value, Ref&) { return arg_text(value, "json"); }
     template <class R>
     static formats::ReadResult<R> read(std::string_view text) { return formats::read_json_document<R>(text); }
 };
@@ -31,7 +27,6 @@ struct YamlReader {
     static constexpr const char* method = "from_yaml";
     static constexpr const char* names[] = {"yaml"};
     static constexpr const char* doc = "from_yaml(yaml)\n--\n\n";
-    static std::string_view text(PyObject* value, Ref& keep) { return yaml_text(value, keep); }
     template <class R>
     static formats::ReadResult<R> read(std::string_view text) { return formats::read_yaml<R>(text); }
 };
@@ -40,7 +35,6 @@ struct TomlReader {
     static constexpr const char* method = "from_toml";
     static constexpr const char* names[] = {"toml"};
     static constexpr const char* doc = "from_toml(toml)\n--\n\n";
-    static std::string_view text(PyObject* value, Ref&) { return arg_text(value, "toml"); }
     template <class R>
     static formats::ReadResult<R> read(std::string_view text) { return formats::read_toml<R>(text); }
 };
@@ -51,8 +45,7 @@ PyObject* from_text(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
         static constexpr Params params{Class<R>::name, Reader::method, Reader::names, 1};
         PyObject* bound[1] = {};
         bind_args(params, args, nargsf, kwnames, bound);
-        Ref keep;
-        formats::ReadResult<R> read = Reader::template read<R>(Reader::text(bound[0], keep));
+        formats::ReadResult<R> read = Reader::template read<R>(arg_text(bound[0], Reader::names[0]));
         if (!read.value) throw_message(std::move(read.error));
         return to_python<R>(std::move(*read.value)).release();
     });
