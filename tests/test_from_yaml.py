@@ -333,6 +333,21 @@ def test_alias_budget_messages():
     assert error_of(SnatPool, texts["nested-brackets-as-value"]) == "recursion limit exceeded at line 2 column 1027"
 
 
+def test_aliases_to_a_long_text_read_up_to_the_byte_floor():
+    # A short document may repeat one long text through many aliases: the
+    # replayed bytes are bounded by at least 64 MiB, not only by 100 times
+    # the document's own text.
+    pool = SnatPool.from_yaml("name: s\nmembers: [&a " + "m" * 1000 + ", " + ", ".join(["*a"] * 150) + "]\n")
+    assert pool.members == ["m" * 1000] * 151
+    value = "v" * 2000
+    records = "".join(f"  k{i}: *a\n" for i in range(1, 151))
+    dg = DataGroup.from_yaml(f"name: d\ntype: string\nrecords:\n  k0: &a {value}\n{records}")
+    assert len(dg.records) == 151 and set(dg.records.values()) == {value}
+    # 2,000 copies of 1 MB pass the floor.
+    big = "x: &t " + "a" * 1_000_000 + "\nname: s\nmembers: [" + ", ".join(["*t"] * 2000) + "]\n"
+    assert error_of(SnatPool, big) == "repetition limit exceeded"
+
+
 def test_sample_reads():
     ltm = LTM.from_yaml(SAMPLE)
     assert [p.name for p in ltm.partitions] == ["Common", "T\u00e9nant"]

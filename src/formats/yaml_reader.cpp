@@ -1,6 +1,7 @@
 // Reads one record from a YAML text: walks the first document's events with
 // the shared record rules, follows aliases within a budget, and places every
 // error at the path and position of the node being read.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,8 +68,11 @@ struct Path {
 
 constexpr int root_depth = 128;
 // Events and scalar bytes replayed through aliases may come to this many
-// times the document's own before the read is refused.
+// times the document's own before the read is refused. The bytes have a
+// floor, so that a short document may repeat one long text many times; the
+// bound is there to keep memory in check, not to refuse ordinary aliases.
 constexpr std::size_t replay_factor = 100;
+constexpr std::size_t replay_byte_floor = std::size_t{64} << 20;
 
 bool is_empty_node(const Event& e) {
     return e.kind == EventKind::Void || (e.kind == EventKind::Scalar && e.style == Style::Plain && e.size == 0);
@@ -79,7 +83,7 @@ public:
     explicit Reader(const Document& doc)
         : doc_(doc),
           event_budget_(doc.events.size() * replay_factor),
-          byte_budget_(doc.arena.size() * replay_factor) {}
+          byte_budget_(std::max(doc.arena.size() * replay_factor, replay_byte_floor)) {}
 
     const Error& error() const { return error_; }
 
