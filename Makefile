@@ -20,10 +20,17 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-parser clean
+.PHONY: deps deps-test venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-parser clean
 
+# Debian packages: `deps` what building and installing the module needs (all
+# that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests and
+# clang for the fuzzing harnesses. After `deps`, so that two package installs
+# never run at once.
 deps:
-	@scripts/setup-deps.sh
+	@scripts/setup-deps.sh module
+
+deps-test: deps
+	@scripts/setup-deps.sh test
 
 $(VENV)/.stamp: requirements-dev.txt
 	@rm -rf $(VENV)
@@ -33,11 +40,11 @@ $(VENV)/.stamp: requirements-dev.txt
 
 venv: deps $(VENV)/.stamp
 
-build: venv
+build: venv deps-test
 	@$(CMAKE) -S . -B build $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON >/dev/null
 	$(CMAKE) --build build -j $(JOBS)
 
-build-asan: venv
+build-asan: venv deps-test
 	@$(CMAKE) -S . -B build-asan $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON >/dev/null
 	$(CMAKE) --build build-asan -j $(JOBS)
@@ -49,7 +56,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS    ?= $(JOBS)
 FUZZ_CXX     ?= clang++-14
 
-build-fuzz: venv
+build-fuzz: venv deps-test
 	@$(CMAKE) -S . -B build-fuzz $(CMAKE_ARGS) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
 	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF >/dev/null

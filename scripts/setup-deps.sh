@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when they are missing (as root),
-# otherwise says which ones to install.
+# Installs the Debian packages of the named groups when they are missing (as
+# root), otherwise says which ones to install. Groups:
+#   module  building and installing the module (make install, make demo)
+#   test    what the C++ tests and the fuzzing harnesses add: GoogleTest, and
+#           clang with its fuzzing runtime
 set -eu
-pkgs=(g++ make libicu-dev libyaml-dev libgtest-dev pkg-config clang-14 libclang-rt-14-dev "$@")
+[ $# -gt 0 ] || { echo "usage: $0 GROUP... (module, test)" >&2; exit 2; }
+pkgs=()
+for group in "$@"; do
+  case "$group" in
+    module) pkgs+=(g++ make libicu-dev libyaml-dev) ;;
+    test)   pkgs+=(libgtest-dev clang-14 libclang-rt-14-dev) ;;
+    *) echo "error: unknown package group: $group (known: module, test)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
