@@ -24,15 +24,17 @@ constexpr Params ltm_new_params{"LTM", "__new__", val_names, 1};
 }
 
 // Records of one kind, in blocks that never move once filled, so that no
-// record is moved more than once as the list grows.
+// record is moved more than once as the list grows. Each record is converted
+// straight into its block.
 template <class R>
 class RecordBlocks {
 public:
-    void push(R&& value) {
+    template <class Parsed>
+    void add(const Parsed& parsed) {
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             blocks_.emplace_back().reserve(std::clamp<std::size_t>(size_, 16, 4096));
         }
-        blocks_.back().push_back(std::move(value));
+        blocks_.back().emplace_back(converted(parsed));
         ++size_;
     }
 
@@ -56,11 +58,11 @@ private:
 // the cache.
 class LtmBuilder final : public corvane::LtmSink {
 public:
-    void add(corvane::Partition&& p) override { partitions_.push(from_parsed(p)); }
-    void add(corvane::Virtual&& v) override { virtual_servers_.push(from_parsed(v)); }
-    void add(corvane::Pool&& p) override { pools_.push(from_parsed(p)); }
-    void add(corvane::SnatPool&& p) override { snat_pools_.push(from_parsed(p)); }
-    void add(corvane::DataGroup&& d) override { data_groups_.push(from_parsed(d)); }
+    void add(corvane::Partition&& p) override { partitions_.add(p); }
+    void add(corvane::Virtual&& v) override { virtual_servers_.add(v); }
+    void add(corvane::Pool&& p) override { pools_.add(p); }
+    void add(corvane::SnatPool&& p) override { snat_pools_.add(p); }
+    void add(corvane::DataGroup&& d) override { data_groups_.add(d); }
 
     LTM take() {
         LTM ltm;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "corvane/corvane.hpp"
@@ -19,12 +21,27 @@ Partition from_parsed(const corvane::Partition& parsed);
 SnatPool from_parsed(const corvane::SnatPool& parsed);
 DataGroup from_parsed(const corvane::DataGroup& parsed);
 
+// A value made on demand: `list.emplace_back(MadeBy{f})` builds f()'s result
+// straight in the list's storage (compilers elide the move out of the
+// conversion), where push_back(f()) would move every text of it once more.
+template <class F>
+struct MadeBy {
+    F make;
+    operator std::invoke_result_t<F&>() { return make(); }
+};
+
+// The parser record converted in place, as MadeBy does.
+template <class Parsed>
+auto converted(const Parsed& parsed) {
+    return MadeBy{[&parsed] { return from_parsed(parsed); }};
+}
+
 // Each element converted with from_parsed, in order.
 template <class Parsed>
 auto collect_from_parsed(const std::vector<Parsed>& parsed) {
     std::vector<decltype(from_parsed(parsed.front()))> out;
     out.reserve(parsed.size());
-    for (const auto& p : parsed) out.push_back(from_parsed(p));
+    for (const auto& p : parsed) out.emplace_back(converted(p));
     return out;
 }
 
