@@ -142,8 +142,16 @@ def test_pool_name_keeps_whatever_follows_the_name(path, name):
         ("node-a", "node-a"),
         ("10.1.1.1%2:443", "10.1.1.1%2:443"),
         ("//10.1.1.1:80", "//10.1.1.1:80"),
+        ("/Common/n%2", "/Common/n%2"),
+        ("/Common/n%x", "/Common/n%x"),
+        ("/Common/n:http", "/Common/n:http"),
+        ("/Common/n:", "/Common/n:"),
+        ("/Tenant/App/node", "/Tenant/App/node"),
+        ("/Common/a\\b", "/Common/a\\b"),
+        ("/Common/nœud", "nœud"),
     ],
-    ids=["port", "partition-and-name", "bare", "route-domain", "no-match"],
+    ids=["port", "partition-and-name", "bare", "route-domain", "no-match", "route-domain-only",
+         "percent-without-digits", "service", "lone-colon", "folder", "backslash", "non-ascii"],
 )
 def test_member_name_keeps_port_and_anything_after_the_name(member, name):
     p = Pool(f"ltm pool p {{\n    members {{\n        {member} {{\n            address 10.1.1.1\n        }}\n    }}\n}}\n")
