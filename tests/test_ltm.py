@@ -1,9 +1,11 @@
 """Whole configurations: the LTM class."""
+import gc
+
 import pytest
 
 from vantrel import LTM, Pool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT
+from conftest import EXAMPLE, LTM_TEXT, POOL_TEXT
 
 EMPTY = "partitions: 0, virtual_servers: 0, pools: 0, snat_pools: 0, data_groups: 0"
 
@@ -115,6 +117,26 @@ def test_list_refusals_keep_the_old_list(ltm, attr, value, text):
         setattr(ltm, attr, value)
     assert str(e.value) == text
     assert summary(ltm) == before
+
+
+# The configuration keeps its longer texts apart from the records' lists:
+# whatever was read out of it, or handed to another configuration, stays whole
+# once it and its text are gone.
+def test_what_was_read_outlives_the_configuration_and_its_text():
+    text = EXAMPLE.read_text(encoding="utf-8")
+    ltm = LTM(text)
+    want = ltm.to_dict()
+    lists = [ltm.partitions, ltm.virtual_servers, ltm.pools, ltm.snat_pools, ltm.data_groups]
+    other = LTM("")
+    other.virtual_servers = ltm.virtual_servers
+    other.pools = ltm.pools
+    del ltm, text
+    gc.collect()
+    rebuilt = LTM.new_default()
+    rebuilt.partitions, rebuilt.virtual_servers, rebuilt.pools, rebuilt.snat_pools, rebuilt.data_groups = lists
+    assert rebuilt.to_dict() == want
+    assert other.to_dict()["virtual_servers"] == want["virtual_servers"]
+    assert other.to_dict()["pools"] == want["pools"]
 
 
 def test_list_assignment(ltm):

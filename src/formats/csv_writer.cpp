@@ -41,7 +41,7 @@ private:
         schema::for_each_written(rec, [&](std::string_view key, const auto& v, auto optional) {
             if (!ok) return;
             using T = std::remove_cvref_t<decltype(v)>;
-            constexpr bool scalar = std::is_same_v<T, std::string> || std::is_same_v<T, std::uint16_t> ||
+            constexpr bool scalar = std::is_same_v<T, Text> || std::is_same_v<T, std::uint16_t> ||
                                     std::is_same_v<T, bool>;
             if (!scalar && !decltype(optional)::value) {
                 ok = false;
@@ -52,7 +52,7 @@ private:
         return ok;
     }
 
-    void row_value(const std::string& s) { field(s); }
+    void row_value(const Text& s) { field(s); }
     void row_value(std::uint16_t n) {
         char buf[5];
         field(std::string_view(buf, kinds::u16_digits(n, buf)));

@@ -549,7 +549,7 @@ public:
     // The reader of a field's or element's kind, chosen by its type.
     template <class T>
     bool read_value(T& out) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, Text>) {
             return read_json_text(out);
         } else if constexpr (std::is_same_v<T, std::uint16_t>) {
             return read_json_u16(out);
@@ -569,9 +569,9 @@ public:
         }
     }
 
-    bool read_json_text(std::string& out) {
+    bool read_json_text(Text& out) {
         if (!at_value()) return false;
-        if (*p_ != '"') return fail_type<std::string>();
+        if (*p_ != '"') return fail_type<Text>();
         std::string_view s;
         if (!parse_string(s)) return false;
         out.assign(s);
@@ -648,8 +648,8 @@ public:
             KeyStep step = entries.next_key(k);
             if (step == KeyStep::End) break;
             if (step == KeyStep::Failed) return false;
-            std::string key(k);  // the value may reuse the scratch buffer
-            std::string value;
+            Text key(k);  // the value may reuse the scratch buffer
+            Text value;
             if (!consume_colon() || !read_json_text(value)) return false;
             map.put(std::move(key), std::move(value));
         }

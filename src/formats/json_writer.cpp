@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    void value(const std::string& s) { string(s); }
+    void value(const Text& s) { string(s); }
     void value(std::uint16_t n) {
         char buf[5];
         out_.append(buf, kinds::u16_digits(n, buf));

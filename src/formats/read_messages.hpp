@@ -89,7 +89,7 @@ inline constexpr bool is_vector<std::vector<T>> = true;
 // has its inner kind's text).
 template <class T>
 std::string expecting_for() {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, Text>) {
         return std::string(expecting::text);
     } else if constexpr (std::is_same_v<T, std::uint16_t>) {
         return std::string(expecting::u16);

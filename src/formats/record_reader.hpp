@@ -123,7 +123,7 @@ class TextMapBuilder {
 public:
     explicit TextMapBuilder(TextMap& map) : map_(map) { map_.clear(); }
 
-    void put(std::string key, std::string value) {
+    void put(Text key, Text value) {
         std::size_t found = find(key);
         if (found != npos) {
             map_[found].second = std::move(value);

@@ -275,10 +275,10 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
     switch (fd.rule) {
         case Rule::Always: return true;
         case Rule::NotBlank:
-            if constexpr (std::is_same_v<T, std::string>) return !is_blank(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_blank(v);
             break;
         case Rule::NotEmpty:
-            if constexpr (std::is_same_v<T, std::string>) return !v.empty();
+            if constexpr (std::is_same_v<T, Text>) return !v.empty();
             break;
         case Rule::Present:
             if constexpr (requires { v.has_value(); }) return v.has_value();
@@ -299,13 +299,13 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
             if constexpr (std::is_same_v<T, Snat>) return !snat_is_blank(v);
             break;
         case Rule::NotRoundRobin:
-            if constexpr (std::is_same_v<T, std::string>) return !is_round_robin(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_round_robin(v);
             break;
         case Rule::NotCommon:
-            if constexpr (std::is_same_v<T, std::string>) return !is_common(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_common(v);
             break;
         case Rule::NotDefaultOrEmpty:
-            if constexpr (std::is_same_v<T, std::string>) return !is_default_or_empty(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v);
             break;
         case Rule::FqdnShown:
             if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_fqdn(v);

@@ -89,14 +89,14 @@ bool read_entry(Entry& entry, T& out, Reader& r) {
     return false;
 }
 
-bool read_item(Item& item, std::string& out, Reader& r) {
+bool read_item(Item& item, Text& out, Reader& r) {
     if (item.kind != Kind::String) return r.fail_type(item, expecting::text);
-    out = std::move(item.text);
+    out.assign(item.text);
     return true;
 }
 
 // An optional text: present whenever the key is.
-bool read_item(Item& item, std::optional<std::string>& out, Reader& r) { return read_item(item, out.emplace(), r); }
+bool read_item(Item& item, std::optional<Text>& out, Reader& r) { return read_item(item, out.emplace(), r); }
 
 bool read_item(Item& item, std::uint16_t& out, Reader& r) {
     if (item.kind != Kind::Integer) return r.fail_type(item, expecting::u16);
@@ -133,16 +133,16 @@ bool read_item(Item& item, std::vector<T>& out, Reader& r) {
 bool read_item(Item& item, TextMap& out, Reader& r) {
     out.clear();
     if (item.kind == Kind::Datetime) {
-        out.emplace_back(std::string(datetime_key), std::move(item.text));
+        out.emplace_back(Text(datetime_key), Text(item.text));
         return true;
     }
     if (!item.is_table_like()) return r.fail_type(item, expecting::map);
     auto& entries = item.sorted_entries();
     out.reserve(entries.size());
     for (Entry& e : entries) {
-        std::string value;
+        Text value;
         if (!read_entry(e, value, r)) return false;
-        out.emplace_back(std::move(e.key), std::move(value));
+        out.emplace_back(Text(e.key), std::move(value));
     }
     return true;
 }

@@ -90,7 +90,7 @@ public:
     // Reads the next node as a value of type T.
     template <class T>
     bool read(T& out, const Path& path) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, Text>) {
             return read_text(out, path);
         } else if constexpr (std::is_same_v<T, std::uint16_t>) {
             return read_u16(out, path);
@@ -296,7 +296,7 @@ private:
 
     // ---- value readers ----------------------------------------------------
 
-    bool read_text(std::string& out, const Path& path) {
+    bool read_text(Text& out, const Path& path) {
         return take_node(path, [&](const Event& e) {
             if (e.kind != EventKind::Scalar) return fail_invalid_type(e, expecting::text);
             out.assign(doc_.text(e));
@@ -407,9 +407,9 @@ private:
             bool scalar = false;
             if (!read_key(key, scalar, path, expecting::text)) return false;
             Path value_path = scalar ? Path::key_of(path, key) : Path::unknown_of(path);
-            std::string value;
+            Text value;
             if (!read_text(value, value_path)) return false;
-            builder.put(std::string(key), std::move(value));
+            builder.put(Text(key), std::move(value));
         }
     }
 

@@ -289,7 +289,7 @@ private:
 
     // ---- a value after its key ("key" already written at column `col`)
 
-    void entry_value(const std::string& s, int col) {
+    void entry_value(const Text& s, int col) {
         out_.append(": ", 2);
         text(s, col);
     }
@@ -347,7 +347,7 @@ private:
         }
     }
 
-    void item(const std::string& s, int col) { text(s, col); }
+    void item(const Text& s, int col) { text(s, col); }
 
     template <schema::Record R>
     void item(const R& rec, int col) {

@@ -341,7 +341,7 @@ TextMap Conv<TextMap>::from_py(PyObject* v) {
 
 Ref Conv<Policy>::to_py(const Policy& p) {
     Ref name = to_py_str(p.first);
-    Ref lines = Conv<std::vector<std::string>>::to_py(p.second);
+    Ref lines = Conv<std::vector<Text>>::to_py(p.second);
     return Ref::checked(PyTuple_Pack(2, name.get(), lines.get()));
 }
 
@@ -354,8 +354,8 @@ Policy Conv<Policy>::from_py(PyObject* v) {
     Ref first = Ref::borrow(PyTuple_GET_ITEM(v, 0));
     Ref second = Ref::borrow(PyTuple_GET_ITEM(v, 1));
     Policy out;
-    out.first = Conv<std::string>::from_py(first.get());
-    out.second = Conv<std::vector<std::string>>::from_py(second.get());
+    out.first = Conv<Text>::from_py(first.get());
+    out.second = Conv<std::vector<Text>>::from_py(second.get());
     return out;
 }
 

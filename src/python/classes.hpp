@@ -48,8 +48,8 @@ VANTREL_CLASS(Persistence, "Persistence");
 // Object-path fields: read as a new `LtmPath`; assigned from an `LtmPath`
 // object only, whose text is copied unchanged.
 struct PathConv {
-    static Ref to_py(const std::string& text) { return to_python(LtmPath{text}); }
-    static std::string from_py(PyObject* v) { return from_python<LtmPath>(v).text; }
+    static Ref to_py(const Text& text) { return to_python(LtmPath{text.str()}); }
+    static Text from_py(PyObject* v) { return Text(from_python<LtmPath>(v).text); }
 };
 
 // Readings of a stored path text under the object-path pattern.

@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    static Ref value(const std::string& s) { return text(s); }
+    static Ref value(const Text& s) { return text(s); }
     static Ref value(std::uint16_t n) { return Ref::checked(PyLong_FromLong(n)); }
     static Ref value(bool b) { return Ref::borrow(b ? Py_True : Py_False); }
 

@@ -47,9 +47,9 @@ template <class T>
 struct Conv;
 
 template <>
-struct Conv<std::string> {
-    static Ref to_py(const std::string& s) { return to_py_str(s); }
-    static std::string from_py(PyObject* v) { return std::string(text_view(v)); }
+struct Conv<Text> {
+    static Ref to_py(const Text& s) { return to_py_str(s); }
+    static Text from_py(PyObject* v) { return Text(text_view(v)); }
 };
 
 template <class T>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -14,12 +13,15 @@
 
 namespace vantrel {
 
-Virtual from_parsed(const corvane::Virtual& parsed);
-PoolMember from_parsed(const corvane::PoolMember& parsed);
-Pool from_parsed(const corvane::Pool& parsed);
-Partition from_parsed(const corvane::Partition& parsed);
-SnatPool from_parsed(const corvane::SnatPool& parsed);
-DataGroup from_parsed(const corvane::DataGroup& parsed);
+// With a store, the longer texts are copied into it and borrowed from it, and
+// the records belong with the LTM that will own the store; without one, every
+// text owns its bytes.
+Virtual from_parsed(const corvane::Virtual& parsed, TextStore* store = nullptr);
+PoolMember from_parsed(const corvane::PoolMember& parsed, TextStore* store = nullptr);
+Pool from_parsed(const corvane::Pool& parsed, TextStore* store = nullptr);
+Partition from_parsed(const corvane::Partition& parsed, TextStore* store = nullptr);
+SnatPool from_parsed(const corvane::SnatPool& parsed, TextStore* store = nullptr);
+DataGroup from_parsed(const corvane::DataGroup& parsed, TextStore* store = nullptr);
 
 // A value made on demand: `list.emplace_back(MadeBy{f})` builds f()'s result
 // straight in the list's storage (compilers elide the move out of the
@@ -32,26 +34,17 @@ struct MadeBy {
 
 // The parser record converted in place, as MadeBy does.
 template <class Parsed>
-auto converted(const Parsed& parsed) {
-    return MadeBy{[&parsed] { return from_parsed(parsed); }};
+auto converted(const Parsed& parsed, TextStore* store = nullptr) {
+    return MadeBy{[&parsed, store] { return from_parsed(parsed, store); }};
 }
 
 // Each element converted with from_parsed, in order.
 template <class Parsed>
-auto collect_from_parsed(const std::vector<Parsed>& parsed) {
+auto collect_from_parsed(const std::vector<Parsed>& parsed, TextStore* store = nullptr) {
     std::vector<decltype(from_parsed(parsed.front()))> out;
     out.reserve(parsed.size());
-    for (const auto& p : parsed) out.emplace_back(converted(p));
+    for (const auto& p : parsed) out.emplace_back(converted(p, store));
     return out;
-}
-
-inline std::optional<std::string> to_owned(std::optional<std::string_view> s) {
-    if (!s) return std::nullopt;
-    return std::string(*s);
-}
-
-inline std::vector<std::string> collect_texts(const std::vector<std::string_view>& slices) {
-    return {slices.begin(), slices.end()};
 }
 
 }  // namespace vantrel

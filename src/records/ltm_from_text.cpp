@@ -19,11 +19,11 @@ template <class R>
 class RecordBlocks {
 public:
     template <class Parsed>
-    void add(const Parsed& parsed) {
+    void add(const Parsed& parsed, TextStore& store) {
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             blocks_.emplace_back().reserve(std::clamp<std::size_t>(size_, 16, 4096));
         }
-        blocks_.back().emplace_back(converted(parsed));
+        blocks_.back().emplace_back(converted(parsed, &store));
         ++size_;
     }
 
@@ -45,11 +45,11 @@ private:
 
 class LtmBuilder final : public corvane::LtmSink {
 public:
-    void add(corvane::Partition&& p) override { partitions_.add(p); }
-    void add(corvane::Virtual&& v) override { virtual_servers_.add(v); }
-    void add(corvane::Pool&& p) override { pools_.add(p); }
-    void add(corvane::SnatPool&& p) override { snat_pools_.add(p); }
-    void add(corvane::DataGroup&& d) override { data_groups_.add(d); }
+    void add(corvane::Partition&& p) override { partitions_.add(p, store_); }
+    void add(corvane::Virtual&& v) override { virtual_servers_.add(v, store_); }
+    void add(corvane::Pool&& p) override { pools_.add(p, store_); }
+    void add(corvane::SnatPool&& p) override { snat_pools_.add(p, store_); }
+    void add(corvane::DataGroup&& d) override { data_groups_.add(d, store_); }
 
     LTM take() {
         LTM ltm;
@@ -58,10 +58,12 @@ public:
         ltm.pools = pools_.take();
         ltm.snat_pools = snat_pools_.take();
         ltm.data_groups = data_groups_.take();
+        ltm.text_store = std::move(store_);
         return ltm;
     }
 
 private:
+    TextStore store_;
     RecordBlocks<Partition> partitions_;
     RecordBlocks<Virtual> virtual_servers_;
     RecordBlocks<Pool> pools_;

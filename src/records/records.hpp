@@ -1,116 +1,120 @@
 // Owned records: the one vocabulary shared by the bindings, the writers and
 // the readers. Plain values only; nothing here knows Python or the parser.
+// Texts are `Text`: like std::string, except that the records of a
+// configuration read from configuration text borrow their longer texts from
+// the store of their LTM.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
+
+#include "records/record_text.hpp"
 
 namespace vantrel {
 
 struct Profile {
-    std::string name;
-    std::optional<std::string> context;
+    Text name;
+    std::optional<Text> context;
     bool operator==(const Profile&) const = default;
 };
 
 struct Persistence {
-    std::string name;
-    std::optional<std::string> default_;  // key "default"
+    Text name;
+    std::optional<Text> default_;  // key "default"
     bool operator==(const Persistence&) const = default;
 };
 
 struct Snat {
-    std::string type_;  // key "type"
-    std::string pool;
+    Text type_;  // key "type"
+    Text pool;
     bool operator==(const Snat&) const = default;
 };
 
 // A policy of a virtual server: its name and its text lines.
-using Policy = std::pair<std::string, std::vector<std::string>>;
+using Policy = std::pair<Text, std::vector<Text>>;
 
 struct Virtual {
-    std::string name;         // object path
-    std::string destination;  // object path
-    std::string description;
-    std::string partition;
-    std::string ip_protocol;
-    std::optional<std::string> creation_time;
-    std::optional<std::string> last_modified_time;
+    Text name;         // object path
+    Text destination;  // object path
+    Text description;
+    Text partition;
+    Text ip_protocol;
+    std::optional<Text> creation_time;
+    std::optional<Text> last_modified_time;
     std::vector<Profile> profiles;
     std::optional<Persistence> persist;
-    std::optional<std::string> fallback_persistance;  // key "fallback-persistence"
-    std::string mask;
-    std::string pool;  // object path
+    std::optional<Text> fallback_persistance;  // key "fallback-persistence"
+    Text mask;
+    Text pool;  // object path
     Snat snat;         // key "source-address-translation"
-    std::string translate_address;
-    std::string translate_port;
-    std::vector<std::string> vlans;
+    Text translate_address;
+    Text translate_port;
+    std::vector<Text> vlans;
     bool vlans_enabled = false;
-    std::string source;
+    Text source;
     bool disabled = false;
-    std::vector<std::string> rules;
+    std::vector<Text> rules;
     std::vector<Policy> policies;
-    std::optional<std::string> fw_enforced_policy;
-    std::vector<std::string> security_log_profiles;
+    std::optional<Text> fw_enforced_policy;
+    std::vector<Text> security_log_profiles;
     bool operator==(const Virtual&) const = default;
 };
 
 struct MemberFqdn {
-    std::string autopopulate;
-    std::string name;
+    Text autopopulate;
+    Text name;
     bool operator==(const MemberFqdn&) const = default;
 };
 
 struct PoolMember {
-    std::string name;  // object path
-    std::string destination;
+    Text name;  // object path
+    Text destination;
     std::uint16_t priority_group = 0;
-    std::string session;
-    std::string state;
+    Text session;
+    Text state;
     MemberFqdn fqdn;
-    std::string monitor;
+    Text monitor;
     std::uint16_t ratio = 0;
     bool operator==(const PoolMember&) const = default;
 };
 
 struct Pool {
-    std::string name;  // object path
+    Text name;  // object path
     std::vector<PoolMember> members;
-    std::string monitor;
-    std::string description;
+    Text monitor;
+    Text description;
     std::uint16_t min_active_members = 0;
-    std::string lb_mode;  // key "load-balancing-mode"
-    std::string partition;
+    Text lb_mode;  // key "load-balancing-mode"
+    Text partition;
     bool operator==(const Pool&) const = default;
 };
 
 struct Partition {
-    std::string name;
+    Text name;
     std::uint16_t rd = 0;  // key "default-route-domain"
-    std::string description;
+    Text description;
     bool operator==(const Partition&) const = default;
 };
 
 // A data group's records: unique keys, kept in the order they were first
 // inserted (configuration text order), so every writer is deterministic.
 // Builders that may see a key twice replace the earlier value in place.
-using TextMap = std::vector<std::pair<std::string, std::string>>;
+using TextMap = std::vector<std::pair<Text, Text>>;
 
 struct DataGroup {
-    std::string name;  // object path
+    Text name;  // object path
     TextMap records;
-    std::string description;
-    std::string type;
+    Text description;
+    Text type;
     bool operator==(const DataGroup&) const = default;
 };
 
 struct SnatPool {
-    std::string name;  // object path
-    std::vector<std::string> members;
-    std::string partition;
+    Text name;  // object path
+    std::vector<Text> members;
+    Text partition;
     bool operator==(const SnatPool&) const = default;
 };
 
@@ -120,6 +124,9 @@ struct LTM {
     std::vector<Pool> pools;
     std::vector<SnatPool> snat_pools;
     std::vector<DataGroup> data_groups;
+    // The bytes its borrowed texts point into; last, so that the lists go
+    // first. Copies of the lists own their texts.
+    TextStore text_store{};
     bool operator==(const LTM&) const = default;
 };
 

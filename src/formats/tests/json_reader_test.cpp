@@ -342,7 +342,7 @@ TEST(JsonReader, VirtualShapes) {
     std::string full = R"(["n","d","de","pa","tcp","c","l",[{"name":"x"}],{"name":"p","default":null},"f","m","pool",)"
                        R"({"type":"automap"},"ta","tp",["v"],true,"s",true,["r"],[["p",["l"]]],"fw",["sec"]])";
     auto b = read_ok<Virtual>(full);
-    EXPECT_EQ(b.security_log_profiles, std::vector<std::string>{"sec"});
+    EXPECT_EQ(b.security_log_profiles, std::vector<Text>{"sec"});
     EXPECT_EQ(b.snat.type_, "automap");
     EXPECT_TRUE(b.disabled);
     full.insert(full.size() - 1, ",1");
@@ -392,7 +392,8 @@ TEST(JsonReader, DeepNestingInSkippedValue) {
     EXPECT_EQ(error_of<Partition>(open), "EOF while parsing a list at line 1 column " + std::to_string(open.size()));
     std::string objects = R"({"name":"a","x":)";
     for (int i = 0; i < 100'000; ++i) objects += R"({"k":)";
-    objects += "1" + std::string(100'000, '}') + "}";
+    objects += '1';
+    objects.append(100'000, '}').append("}");
     EXPECT_EQ(read_ok<Partition>(objects).name, "a");
 }
 

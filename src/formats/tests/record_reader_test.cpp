@@ -52,7 +52,7 @@ struct ScriptedSource {
             fail(invalid_type(describe_string(v), expecting_for<T>()));
             return false;
         }
-        if constexpr (std::is_same_v<T, std::string>) out = v;
+        if constexpr (std::is_same_v<T, Text>) out = v;
         if constexpr (std::is_same_v<T, std::uint16_t>) out = static_cast<std::uint16_t>(std::stoi(v));
         return true;
     }
@@ -229,8 +229,8 @@ TEST(ReadMessages, Builders) {
 }
 
 TEST(ReadMessages, ExpectingTexts) {
-    EXPECT_EQ(expecting_for<std::string>(), "a string");
-    EXPECT_EQ(expecting_for<std::optional<std::string>>(), "a string");
+    EXPECT_EQ(expecting_for<Text>(), "a string");
+    EXPECT_EQ(expecting_for<std::optional<Text>>(), "a string");
     EXPECT_EQ(expecting_for<std::uint16_t>(), "u16");
     EXPECT_EQ(expecting_for<bool>(), "a boolean");
     EXPECT_EQ(expecting_for<std::vector<Profile>>(), "a sequence");

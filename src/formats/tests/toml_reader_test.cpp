@@ -272,7 +272,7 @@ TEST(TomlRead, VirtualValueKinds) {
     EXPECT_EQ(v.creation_time, std::optional<std::string>(""));
     EXPECT_FALSE(v.last_modified_time);
     EXPECT_TRUE(v.vlans_enabled);
-    EXPECT_EQ(v.rules, (std::vector<std::string>{"r1", "r2"}));
+    EXPECT_EQ(v.rules, (std::vector<Text>{"r1", "r2"}));
     EXPECT_EQ(v.policies, (std::vector<Policy>{{"p", {"l1", "l2"}}}));
     EXPECT_EQ(v.profiles, (std::vector<Profile>{{"tcp", "clientside"}, {"http", std::nullopt}}));
     EXPECT_EQ(v.persist, (Persistence{"cookie", std::nullopt}));

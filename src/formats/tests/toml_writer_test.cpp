@@ -101,7 +101,7 @@ TEST(TomlWriter, ArraysAndPolicies) {
     struct Case {
         const char* name;
         std::vector<Policy> policies;
-        std::vector<std::string> vlans;
+        std::vector<Text> vlans;
         std::string lines;
     };
     const Case cases[] = {

@@ -219,7 +219,7 @@ TEST(YamlRead, PlainScalarsAreTextsAsWritten) {
     EXPECT_EQ(v.source, "a\tb");
     EXPECT_EQ(v.translate_address, "x\ny\n");
     EXPECT_EQ(v.translate_port, "p q");
-    EXPECT_EQ(v.vlans, (std::vector<std::string>{"1", "true", "~", "", "0x10"}));
+    EXPECT_EQ(v.vlans, (std::vector<Text>{"1", "true", "~", "", "0x10"}));
 }
 
 TEST(YamlRead, OptionalTexts) {
