@@ -70,8 +70,8 @@ std::vector<Policy> collect_policies(const std::vector<corvane::PolicyEntry>& pa
 TextMap collect_records(const corvane::DataGroupRecords& parsed, TextStore* store) {
     TextMap out;
     out.reserve(parsed.size());
-    for (const auto& [key, value] : parsed) {
-        out.emplace_back(MadeBy{[&] { return std::pair(text(key, store), text(value, store)); }});
+    for (const auto& kv : parsed) {
+        out.emplace_back(MadeBy{[&] { return std::pair(text(kv.first, store), text(kv.second, store)); }});
     }
     return out;
 }

@@ -31,6 +31,8 @@ struct MadeBy {
     F make;
     operator std::invoke_result_t<F&>() { return make(); }
 };
+template <class F>
+MadeBy(F) -> MadeBy<F>;
 
 // The parser record converted in place, as MadeBy does.
 template <class Parsed>

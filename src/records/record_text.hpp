@@ -112,11 +112,32 @@ private:
     }
 
     // All inline bytes are set, so that a move may copy them in one piece.
+    // Short copies are done in fixed-size pieces (two that may overlap),
+    // which need no library call.
     void init_local(std::string_view s) noexcept {
         data_ = local_;
         size_ = s.size();
         std::memset(local_, 0, kInline);
-        if (!s.empty()) std::memcpy(local_, s.data(), s.size());
+        const char* p = s.data();
+        const std::size_t n = s.size();
+        if (n >= 8) {
+            copy_piece<8>(p, 0);
+            copy_piece<8>(p, n - 8);
+        } else if (n >= 4) {
+            copy_piece<4>(p, 0);
+            copy_piece<4>(p, n - 4);
+        } else if (n > 0) {
+            local_[0] = p[0];
+            local_[n / 2] = p[n / 2];
+            local_[n - 1] = p[n - 1];
+        }
+    }
+
+    template <std::size_t N>
+    void copy_piece(const char* p, std::size_t at) noexcept {
+        char piece[N];
+        std::memcpy(piece, p + at, N);
+        std::memcpy(local_ + at, piece, N);
     }
 
     void init_owned(std::string_view s) {
@@ -146,7 +167,7 @@ private:
 
     // Frees an own allocation; the text is left unusable until set again.
     void release() noexcept {
-        if (data_ != local_ && capacity_ != 0) ::operator delete(const_cast<char*>(data_), capacity_);
+        if (data_ != local_ && capacity_ != 0) ::operator delete(const_cast<char*>(data_));
     }
 
     // Inline texts point at local_; owned allocations have a capacity, and

@@ -52,7 +52,8 @@ TEST(Text, AssignsFromItsOwnBytes) {
         Text t(s);
         t.assign(t.view().substr(1));
         EXPECT_EQ(t, s.substr(1));
-        t = t;  // NOLINT: self-assignment is the case
+        const Text& same = t;
+        t = same;
         EXPECT_EQ(t, s.substr(1));
     }
 }
