@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,9 +30,16 @@ namespace expecting = formats::expecting;
 // type lists it.
 constexpr std::string_view datetime_key = "$__toml_private_datetime";
 
-// The error of the read in progress.
+// The error of the read in progress, and where the texts of an LTM being
+// read are kept.
 struct Reader {
     TomlError error;
+    TextStore* store = nullptr;
+
+    // The document's texts are strings of their own, which a Text cannot take
+    // over: an LTM keeps the longer ones in its store rather than in new
+    // allocations; other records own copies.
+    Text text(std::string_view s) { return store ? store->keep(s) : Text(s); }
 
     [[gnu::cold, gnu::noinline]] bool fail(std::string message) {
         error.message = std::move(message);
@@ -91,7 +99,7 @@ bool read_entry(Entry& entry, T& out, Reader& r) {
 
 bool read_item(Item& item, Text& out, Reader& r) {
     if (item.kind != Kind::String) return r.fail_type(item, expecting::text);
-    out.assign(item.text);
+    out = r.text(item.text);
     return true;
 }
 
@@ -133,7 +141,7 @@ bool read_item(Item& item, std::vector<T>& out, Reader& r) {
 bool read_item(Item& item, TextMap& out, Reader& r) {
     out.clear();
     if (item.kind == Kind::Datetime) {
-        out.emplace_back(Text(datetime_key), Text(item.text));
+        out.emplace_back(Text(datetime_key), r.text(item.text));
         return true;
     }
     if (!item.is_table_like()) return r.fail_type(item, expecting::map);
@@ -142,7 +150,7 @@ bool read_item(Item& item, TextMap& out, Reader& r) {
     for (Entry& e : entries) {
         Text value;
         if (!read_entry(e, value, r)) return false;
-        out.emplace_back(Text(e.key), std::move(value));
+        out.emplace_back(r.text(e.key), std::move(value));
     }
     return true;
 }
@@ -274,6 +282,7 @@ std::optional<TomlError> read_toml_document(std::string_view text, R& out) {
     ParseOutcome parsed = parse_toml(text);
     if (parsed.error) return to_toml_error(*parsed.error, text);
     Reader r;
+    if constexpr (std::is_same_v<R, LTM>) r.store = &out.text_store;
     if (read_item(parsed.root, out, r)) return std::nullopt;
     r.error.document = text;
     return std::move(r.error);
