@@ -1,5 +1,5 @@
-// The text of a record field, and the store that the texts of a whole
-// configuration read from configuration text borrow their bytes from.
+// The text of a record field, and the store from which the texts of a whole
+// configuration (read from configuration text or TOML) borrow their bytes.
 #pragma once
 
 #include <algorithm>
