@@ -32,6 +32,7 @@ objects read are checked against what the generator wrote.
 
     python3 bench/run.py [--sizes 1,10,100] [--profiles records,real] [--seed 1] [--cpu N]
                          [--save bench/baseline-NAME.json] [--baseline bench/baseline-NAME.json]
+    python3 bench/run.py --merge RUN1.json RUN2.json ... --save bench/baseline-NAME.json
 """
 import argparse
 import datetime
@@ -204,7 +205,11 @@ class Row:
 def measure(rows, profile, size, seed):
     path = shared.configuration(size, seed, profile)
     text = path.read_text(encoding="utf-8")
-    repeats = 5 if size <= 1 else 3 if size <= 10 else 2
+    # Ours and the JSON baselines take well under a second even at 100 MB:
+    # enough repeats to see past a noisy neighbour. The YAML and TOML
+    # baselines take tens of seconds at 100 MB: fewer.
+    repeats = 10 if size <= 1 else 5
+    slow_repeats = 5 if size <= 1 else 3 if size <= 10 else 2
     text_mb = mb(text)
     expected = shared.expected_counts(path)
     problems = []
@@ -214,7 +219,7 @@ def measure(rows, profile, size, seed):
         rows.append(r)
         return r
 
-    figures = parser_bench(path, 10 if size <= 10 else 5)
+    figures = parser_bench(path, 10)
     if figures is not None:
         row(PARSE, figures["parse_s"], figures["bytes"] / 1e6, "memchr line scan", figures["scan_s"],
             figures["bytes"] / 1e6)
@@ -254,24 +259,24 @@ def measure(rows, profile, size, seed):
     t = None
     if ys is not None and available(lambda: vantrel.LTM.from_yaml(ys)) is not None:
         t = best_time(lambda: vantrel.LTM.from_yaml(ys), repeats)
-    tb = best_time(lambda: yaml.load(ys, Loader=YAML_LOADER), repeats) if ys and YAML_LOADER else None
+    tb = best_time(lambda: yaml.load(ys, Loader=YAML_LOADER), slow_repeats) if ys and YAML_LOADER else None
     row("from_yaml", t, mb(ys), "yaml CSafeLoader", tb, mb(ys))
 
     ts = available(lambda: ltm.to_toml())
     t = None
     if ts is not None and available(lambda: vantrel.LTM.from_toml(ts)) is not None:
         t = best_time(lambda: vantrel.LTM.from_toml(ts), repeats)
-    tb = best_time(lambda: tomllib.loads(ts), repeats) if ts else None
+    tb = best_time(lambda: tomllib.loads(ts), slow_repeats) if ts else None
     row("from_toml", t, mb(ts), "tomllib.loads", tb, mb(ts))
 
     t = best_time(ltm.to_yaml, repeats) if ys is not None else None
     tb = None
     if d is not None and YAML_DUMPER:
-        tb = best_time(lambda: yaml.dump(ltm.to_dict(), Dumper=YAML_DUMPER, sort_keys=False), repeats)
+        tb = best_time(lambda: yaml.dump(ltm.to_dict(), Dumper=YAML_DUMPER, sort_keys=False), slow_repeats)
     row("to_yaml", t, mb(ys), "yaml.dump CDumper", tb, mb(ys))
 
     t = best_time(ltm.to_toml, repeats) if ts is not None else None
-    tb = best_time(lambda: tomli_w.dumps(ltm.to_dict()), repeats) if d is not None and tomli_w else None
+    tb = best_time(lambda: tomli_w.dumps(ltm.to_dict()), slow_repeats) if d is not None and tomli_w else None
     row("to_toml", t, mb(ts), "tomli_w.dumps", tb, mb(ts))
 
     del ltm, js, ys, ts, d, out
@@ -372,6 +377,50 @@ def describe(profile, size, seed):
             f"{read / total:.1%} of the bytes in the records")
 
 
+def rows_of(saved):
+    rows = []
+    for key, v in saved["rows"].items():
+        profile, size, op = key.split("/", 2)
+        rows.append(Row(profile, float(size), op, v.get("ours_s"), v.get("ours_mb"), v.get("baseline", ""),
+                        v.get("base_s"), v.get("base_mb"), v.get("value")))
+    return rows
+
+
+def show(path, baseline):
+    run = json.loads(path.read_text(encoding="utf-8"))
+    saved = json.loads(baseline.read_text(encoding="utf-8")) if baseline is not None else None
+    print(f"{path}: {run.get('date')}, commit {run.get('commit')}, {run.get('machine')}, cpus {run.get('cpus')}, "
+          f"Python {run.get('python')}" + (f", best of {run['runs']} runs" if run.get("runs") else ""))
+    if saved is not None:
+        print(f"vs base: {baseline} ({saved.get('date')}, commit {saved.get('commit')})")
+    rows = rows_of(run)
+    for profile in dict.fromkeys(r.profile for r in rows):
+        print(f"\nprofile {profile}")
+        print_table(rows, profile, saved and saved.get("rows", {}))
+
+
+def merge_saved(runs):
+    """One saved run with each row's best figures over `runs`: the least time
+    per MB of ours and of the baseline, the least multiple."""
+    def per_mb(row, t, size):
+        return None if row.get(t) is None or not row.get(size) else row[t] / row[size]
+
+    rows = {}
+    for run in runs:
+        for key, row in run["rows"].items():
+            best = rows.setdefault(key, dict(row))
+            for t, size in (("ours_s", "ours_mb"), ("base_s", "base_mb")):
+                new, old = per_mb(row, t, size), per_mb(best, t, size)
+                if new is not None and (old is None or new < old):
+                    best[t], best[size] = row[t], row[size]
+            if row.get("value") is not None and (best.get("value") is None or row["value"] < best["value"]):
+                best["value"] = row["value"]
+    first = runs[0]
+    return {"date": first.get("date"), "commit": first.get("commit"), "machine": first.get("machine"),
+            "cpus": first.get("cpus"), "python": first.get("python"), "seed": first.get("seed"),
+            "runs": len(runs), "rows": rows}
+
+
 def cpu_name():
     try:
         for line in open("/proc/cpuinfo"):
@@ -396,7 +445,22 @@ def main():
     ap.add_argument("--cpu", type=int, help="run on this one CPU (the programs it starts too)")
     ap.add_argument("--save", type=pathlib.Path, help="write this run's figures to a JSON file")
     ap.add_argument("--baseline", type=pathlib.Path, help="compare with the figures saved by an earlier --save")
+    ap.add_argument("--merge", type=pathlib.Path, nargs="+", metavar="SAVED",
+                    help="measure nothing: write to --save the best figure of each row over these saved runs (of "
+                         "the same code), a steadier baseline than one run")
+    ap.add_argument("--show", type=pathlib.Path, metavar="SAVED",
+                    help="measure nothing: print the tables of a saved run (with --baseline, against another)")
     args = ap.parse_args()
+    if args.show:
+        show(args.show, args.baseline)
+        return
+    if args.merge:
+        if args.save is None:
+            ap.error("--merge needs --save")
+        merged = merge_saved([json.loads(p.read_text(encoding="utf-8")) for p in args.merge])
+        args.save.write_text(json.dumps(merged, indent=1) + "\n", encoding="utf-8")
+        print(f"saved: {args.save} (best of {len(args.merge)} runs)")
+        return
     sizes = sorted(float(s) for s in args.sizes.split(","))
     profiles = [p for p in args.profiles.split(",") if p]
     for p in profiles:
