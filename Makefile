@@ -88,13 +88,17 @@ test: test-cpp test-py test-asan test-fuzz
 demo: install
 	$(PY) examples/demo.py
 
-# The benchmark report: 1, 10 and 100 MB configurations (BENCH_SIZES).
+# The benchmark report: both configuration profiles at 1, 10 and 100 MB
+# (BENCH_SIZES), on the one CPU BENCH_CPU when it is set; BENCH_ARGS passes
+# more options, e.g. BENCH_ARGS="--baseline bench/baseline-2026-12-14.json".
 BENCH_SIZES ?= 1,10,100
-bench: install
-	$(PY) bench/run.py --sizes $(BENCH_SIZES)
+BENCH_CPU   ?=
+BENCH_ARGS  ?=
+bench: build install
+	$(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS)
 
 bench-parser: build
-	$(PY) bench/bench_parser.py
+	$(PY) bench/bench_parser.py $(BENCH_ARGS)
 
 clean:
 	rm -rf build build-asan build-fuzz
