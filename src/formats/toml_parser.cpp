@@ -30,25 +30,39 @@ Item::Item(Kind k) : kind(k) {}
 Item::Item(Item&&) noexcept = default;
 Item& Item::operator=(Item&&) noexcept = default;
 
-// Nested items are taken apart with an explicit work list: a deep document
-// must not recurse through destructors.
+// Nested items are taken apart in place, without recursion and without new
+// storage (a destructor may run while a std::bad_alloc unwinds): descend
+// through the last child that has children of its own, linking each item
+// to its parent, and pop childless children on the way back up.
 Item::~Item() {
     bool nested = false;
     for (const Item& e : elements) nested = nested || !e.elements.empty() || !e.entries.empty();
     for (const Entry& e : entries) nested = nested || !e.value.elements.empty() || !e.value.entries.empty();
     if (!nested) return;
-    std::vector<Item> work;
-    auto take = [&work](Item& it) {
-        for (Item& e : it.elements) work.push_back(std::move(e));
-        for (Entry& e : it.entries) work.push_back(std::move(e.value));
-        it.elements.clear();
-        it.entries.clear();
+    auto last_child = [](Item& it) -> Item* {
+        if (!it.elements.empty()) return &it.elements.back();
+        if (!it.entries.empty()) return &it.entries.back().value;
+        return nullptr;
     };
-    take(*this);
-    while (!work.empty()) {
-        Item it = std::move(work.back());
-        work.pop_back();
-        take(it);
+    auto pop_last_child = [](Item& it) {
+        if (!it.elements.empty())
+            it.elements.pop_back();
+        else
+            it.entries.pop_back();
+    };
+    Item* cur = this;
+    for (;;) {
+        Item* child = last_child(*cur);
+        if (child == nullptr) {
+            if (cur == this) break;
+            cur = cur->teardown_parent;
+            pop_last_child(*cur);
+        } else if (child->elements.empty() && child->entries.empty()) {
+            pop_last_child(*cur);
+        } else {
+            child->teardown_parent = cur;
+            cur = child;
+        }
     }
 }
 
@@ -284,7 +298,7 @@ private:
     void skip_comment() noexcept;
     std::size_t text_char_len() const noexcept;
     bool consume_text_char(std::string& out, const char* label);
-    void append_basic_run(std::string& out) noexcept;
+    void append_basic_run(std::string& out);
     std::size_t closing_quotes(char quote) const noexcept;
     bool skip_ws_comments_newlines();
 
@@ -394,7 +408,7 @@ bool Parser::consume_text_char(std::string& out, const char* label) {
 // Appends the run of characters at p_ that a basic string takes as they are,
 // stopping at a quote, a backslash, and anything outside printable ASCII
 // and tab.
-void Parser::append_basic_run(std::string& out) noexcept {
+void Parser::append_basic_run(std::string& out) {
     std::size_t b = p_;
     while (p_ < s_.size()) {
         unsigned char c = static_cast<unsigned char>(s_[p_]);

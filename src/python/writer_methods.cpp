@@ -20,9 +20,13 @@ PyObject* decode(std::string_view s) noexcept {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict");
 }
 
-[[noreturn]] void written_text_invalid() {
+// Decoding fails on bad bytes, or when the str cannot be allocated; the
+// message says which.
+[[noreturn]] void written_text_failed() {
+    const bool bad_bytes = PyErr_ExceptionMatches(PyExc_UnicodeDecodeError);
     PyErr_Clear();
-    throw_internal("the written text is not valid UTF-8");
+    throw_internal(bad_bytes ? "the written text is not valid UTF-8"
+                             : "out of memory: the written text could not be made a str");
 }
 
 [[noreturn]] void csv_refused() {
@@ -31,17 +35,18 @@ PyObject* decode(std::string_view s) noexcept {
     throw_error_already_set();
 }
 
-// The pending Python error, as the message of an internal failure.
+// The pending Python error, as the message of an internal failure. Clean-up
+// is by owning handles: building the message may itself run out of memory.
 [[noreturn]] void dict_failed() {
+    Ref exc = Ref::steal(PyErr_GetRaisedException());
     std::string message = "failed to build a dict";
-    PyObject* exc = PyErr_GetRaisedException();
-    if (exc) {
-        if (PyObject* text = PyObject_Str(exc)) {
+    if (exc && PyErr_GivenExceptionMatches(exc.get(), PyExc_MemoryError)) {
+        message += ": out of memory";
+    } else if (exc) {
+        if (Ref text = Ref::steal(PyObject_Str(exc.get()))) {
             Py_ssize_t n = 0;
-            if (const char* s = PyUnicode_AsUTF8AndSize(text, &n); s && n > 0) message += ": " + std::string(s, n);
-            Py_DECREF(text);
+            if (const char* s = PyUnicode_AsUTF8AndSize(text.get(), &n); s && n > 0) message.append(": ").append(s, n);
         }
-        Py_DECREF(exc);
     }
     PyErr_Clear();
     throw_internal(std::move(message));
@@ -52,7 +57,7 @@ Ref text_body(const Object<R>& o) {
     std::string out;
     Write(o.rec, out);
     PyObject* s = decode(out);
-    if (!s) written_text_invalid();
+    if (!s) written_text_failed();
     return Ref::steal(s);
 }
 
