@@ -58,11 +58,11 @@ struct Schema;  // specialised below for each record type
 
 inline bool snat_is_blank(const Snat& s) noexcept { return is_blank(s.type_) && is_blank(s.pool); }
 inline bool is_round_robin(std::string_view s) noexcept {
-    return equals_ignore_ascii_case(trim_view(s), "round-robin");
+    return equals_ignore_ascii_case(trim_white_space(s), "round-robin");
 }
-inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_view(s), "common"); }
+inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_white_space(s), "common"); }
 inline bool is_default_or_empty(std::string_view s) noexcept {
-    auto t = trim_view(s);
+    auto t = trim_white_space(s);
     return t.empty() || equals_ignore_ascii_case(t, "default");
 }
 

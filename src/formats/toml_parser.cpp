@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "corvane/unicode.hpp"
 #include "formats/toml_document.hpp"
 #include "formats/utf8.hpp"
 
@@ -65,7 +66,6 @@ std::vector<Entry>& Item::sorted_entries() {
 namespace {
 
 using formats::append_utf8;
-using formats::utf8_len;
 
 // ---- table lookup -----------------------------------------------------------
 
@@ -378,7 +378,7 @@ bool Parser::fail_extend(std::size_t at, const char* label, const Item& v, const
 std::size_t Parser::text_char_len() const noexcept {
     int c = peek();
     if (c == '\t' || (c >= 0x20 && c < 0x7F)) return 1;
-    return c >= 0x80 ? utf8_len(s_, p_) : 0;
+    return c >= 0x80 ? corvane::decode_well_formed_utf8(s_.substr(p_)).length : 0;
 }
 
 // Appends the character at p_ to a string's text, or fails when it may not
