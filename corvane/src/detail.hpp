@@ -326,9 +326,6 @@ inline bool space1(Ctx& c, Sv& s) noexcept {
     return true;
 }
 
-// An unsigned 16-bit decimal number: an optional "+", then digits, nothing else.
-std::optional<std::uint16_t> read_u16(Sv text) noexcept;
-
 // Unicode helpers: White_Space and UTF-8 from the public header, decimal
 // digits (ICU behind an ASCII fast path) here.
 using corvane::decode_utf8;
