@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "formats/chars.hpp"
 #include "formats/formats.hpp"
 #include "formats/read_messages.hpp"
 #include "formats/record_reader.hpp"
@@ -78,14 +79,6 @@ static_assert(std::size(syntax_text) == static_cast<std::size_t>(Syntax::Count_)
 constexpr int max_depth = 128;
 
 constexpr bool is_ws(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Bytes that end the plain run of a string: the quote, the backslash and
 // the control characters.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "corvane/unicode.hpp"
+#include "formats/chars.hpp"
 #include "formats/toml_document.hpp"
 #include "formats/utf8.hpp"
 
@@ -140,15 +141,11 @@ const char* kind_name(const Item& v) {
 
 // ---- characters ---------------------------------------------------------------
 
-constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool is_hex(int c) noexcept {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using formats::hex_value;
+using formats::is_digit;
+
 constexpr bool is_bare_key_char(int c) noexcept {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-';
-}
-constexpr int hex_value(int c) noexcept {
-    return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
 }
 
 // ---- the failure value ----------------------------------------------------------
@@ -698,19 +695,19 @@ bool Parser::parse_escape(std::string& out) {
         case '\\': simple = '\\'; break;
         case 'u':
         case 'U': {
-            int digits = c == 'u' ? 4 : 8;
+            const std::size_t digits = c == 'u' ? 4 : 8;
             const char* label = c == 'u' ? "unicode 4-digit hex code" : "unicode 8-digit hex code";
             std::size_t d = p_ + 1;
             char32_t cp = 0;
-            for (int k = 0; k < digits; ++k) {
-                int h = d + k < s_.size() ? static_cast<unsigned char>(s_[d + k]) : -1;
-                if (!is_hex(h)) return fail(d + k, label);
-                cp = cp * 16 + static_cast<char32_t>(hex_value(h));
+            for (std::size_t k = 0; k < digits; ++k) {
+                int h = d + k < s_.size() ? hex_value(static_cast<unsigned char>(s_[d + k])) : -1;
+                if (h < 0) return fail(d + k, label);
+                cp = cp * 16 + static_cast<char32_t>(h);
             }
             if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
                 return fail_reason(d, label, "value is out of range");
             append_utf8(out, cp);
-            p_ = d + static_cast<std::size_t>(digits);
+            p_ = d + digits;
             return true;
         }
         default:
@@ -996,9 +993,8 @@ bool Parser::parse_prefixed_integer(Item& out, int base, const char* label) {
     std::size_t start = p_;
     p_ += 2;
     auto digit = [base](int c) -> int {
-        if (c < 0) return -1;
-        int v = is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        return v >= 0 && v < base ? v : -1;
+        int v = hex_value(c);
+        return v < base ? v : -1;
     };
     if (digit(peek()) < 0) return fail(p_, label, {desc("digit")});
     std::uint64_t v = 0;
