@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "corvane/unique_keys.hpp"
 #include "formats/chars.hpp"
 #include "formats/formats.hpp"
 #include "formats/read_messages.hpp"
@@ -634,7 +635,7 @@ public:
         if (!at_value()) return false;
         if (*p_ != '{') return fail_type<TextMap>();
         if (!enter()) return false;
-        TextMapBuilder map(out);
+        corvane::UniqueKeyList map(out);
         ObjectEntries entries(*this);
         for (;;) {
             std::string_view k;
