@@ -37,6 +37,8 @@ bool Parser::scan_digits(const char* label) {
     }
 }
 
+// A number: inf and nan, a prefixed integer, or a decimal number, scanned
+// first and then converted.
 bool Parser::parse_number(Item& out) {
     std::size_t start = p_;
     bool sign = false, neg = false;
@@ -62,58 +64,73 @@ bool Parser::parse_number(Item& out) {
         if (base == 8) return parse_prefixed_integer(out, 8, "octal integer");
         if (base == 2) return parse_prefixed_integer(out, 2, "binary integer");
     }
+    DecimalScan n;
+    n.start = start;
+    n.neg = neg;
+    if (!scan_decimal(n)) return false;
+    out.span = Span{start, p_};
+    return n.is_float ? float_from_scan(out, n) : integer_from_scan(out, n);
+}
+
+// The decimal number at p_ (after its sign): integer part, fraction and
+// exponent, checked and passed over.
+bool Parser::scan_decimal(DecimalScan& n) {
+    int c = peek();
     if (c == '_' || c == '.') return fail(p_, nullptr, {desc("leading digit")});
     if (!is_digit(c)) return fail(p_, "integer", {desc("digit")});
-    std::size_t digits = p_;
+    n.digits = p_;
     if (c == '0') {
         ++p_;
         if (is_digit(peek()) || peek() == '_') return fail(p_, "integer");  // no leading zeros
     } else if (!scan_digits("integer")) {
         return false;
     }
-    std::size_t int_end = p_;
-    bool is_float = false;
+    n.int_end = p_;
     const char* flabel = "floating-point number";
     if (peek() == '.') {
-        is_float = true;
+        n.is_float = true;
         ++p_;
         if (!is_digit(peek())) return fail(p_, flabel, {desc("digit")});
         if (!scan_digits(flabel)) return false;
     }
-    std::size_t exp_at = 0;
     if (peek() == 'e' || peek() == 'E') {
-        is_float = true;
-        exp_at = p_;
+        n.is_float = true;
+        n.exp_at = p_;
         ++p_;
         if (peek() == '+' || peek() == '-') ++p_;
         if (!is_digit(peek())) return fail(p_, flabel, {desc("digit")});
         if (!scan_digits(flabel)) return false;
     }
-    out.span = Span{start, p_};
+    return true;
+}
 
-    if (!is_float) {
-        std::uint64_t v = 0;
-        for (std::size_t i = digits; i < int_end; ++i) {
-            char d = s_[i];
-            if (d == '_') continue;
-            auto dv = static_cast<std::uint64_t>(d - '0');
-            if (v > (std::numeric_limits<std::uint64_t>::max() - dv) / 10) {
-                v = std::numeric_limits<std::uint64_t>::max();
-                break;
-            }
-            v = v * 10 + dv;
+// The value of a scanned integer, when a 64-bit signed integer holds it.
+bool Parser::integer_from_scan(Item& out, const DecimalScan& n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = n.digits; i < n.int_end; ++i) {
+        char d = s_[i];
+        if (d == '_') continue;
+        auto dv = static_cast<std::uint64_t>(d - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - dv) / 10) {
+            v = std::numeric_limits<std::uint64_t>::max();
+            break;
         }
-        constexpr std::uint64_t max_pos = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        if (!neg && v > max_pos) return fail_reason(start, "integer", "number too large to fit in target type");
-        if (neg && v > max_pos + 1) return fail_reason(start, "integer", "number too small to fit in target type");
-        out.kind = Kind::Integer;
-        out.integer = neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
-        return true;
+        v = v * 10 + dv;
     }
+    constexpr std::uint64_t max_pos = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!n.neg && v > max_pos) return fail_reason(n.start, "integer", "number too large to fit in target type");
+    if (n.neg && v > max_pos + 1) return fail_reason(n.start, "integer", "number too small to fit in target type");
+    out.kind = Kind::Integer;
+    out.integer = n.neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
+    return true;
+}
 
+// The value of a scanned float (p_ just past it).
+bool Parser::float_from_scan(Item& out, const DecimalScan& n) {
+    const char* flabel = "floating-point number";
     std::string buf;
-    buf.reserve(p_ - digits);
-    for (std::size_t i = digits; i < p_; ++i)
+    buf.reserve(p_ - n.digits);
+    for (std::size_t i = n.digits; i < p_; ++i)
         if (s_[i] != '_') buf.push_back(s_[i]);
     double d = 0;
     auto r = std::from_chars(buf.data(), buf.data() + buf.size(), d, std::chars_format::general);
@@ -134,7 +151,7 @@ bool Parser::parse_number(Item& out) {
         } else {
             mag = static_cast<long long>(int_digits);
         }
-        if (exp_at) {
+        if (n.exp_at) {
             std::size_t e = buf.find_first_of("eE") + 1;
             bool eneg = buf[e] == '-';
             if (buf[e] == '+' || buf[e] == '-') ++e;
@@ -142,11 +159,11 @@ bool Parser::parse_number(Item& out) {
             for (; e < buf.size(); ++e) ev = std::min<long long>(ev * 10 + (buf[e] - '0'), 1'000'000'000'000LL);
             mag += eneg ? -ev : ev;
         }
-        if (mag > 0) return fail_reason(start, flabel, "value is out of range");
+        if (mag > 0) return fail_reason(n.start, flabel, "value is out of range");
         d = 0.0;
     }
     out.kind = Kind::Float;
-    out.number = neg ? -d : d;
+    out.number = n.neg ? -d : d;
     return true;
 }
 

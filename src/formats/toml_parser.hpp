@@ -47,6 +47,16 @@ struct Failure {
 
 // ---- the parser -------------------------------------------------------------------
 
+// Where the parts of a decimal number stand once scanned.
+struct DecimalScan {
+    std::size_t start = 0;    // its sign, or its first digit
+    std::size_t digits = 0;   // its first digit
+    std::size_t int_end = 0;  // just past the integer part
+    std::size_t exp_at = 0;   // the exponent's "e", or 0 for none
+    bool neg = false;
+    bool is_float = false;  // a fraction or an exponent
+};
+
 struct KeyPart {
     std::string text;
     Span span;
@@ -136,6 +146,9 @@ private:
     bool parse_inline_table(Item& out);
     bool parse_number_or_datetime(Item& out);
     bool parse_number(Item& out);
+    bool scan_decimal(DecimalScan& n);
+    bool integer_from_scan(Item& out, const DecimalScan& n);
+    bool float_from_scan(Item& out, const DecimalScan& n);
     bool scan_digits(const char* label);
     bool parse_prefixed_integer(Item& out, int base, const char* label);
     bool parse_datetime(Item& out);
