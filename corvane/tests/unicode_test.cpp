@@ -67,9 +67,9 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly) {
         {"only white space", " \t\r\n\v\f\xC2\x85\xC2\xA0\xE3\x80\x80", ""},
         {"ASCII", " \tname\n ", "name"},
         {"no-break space and ideographic space", "\xC2\xA0name\xE3\x80\x80", "name"},
-        {"inner white space kept", "\xE2\x80\x83" "a b\xE2\x80\x83" "c\xE2\x80\x83", "a b\xE2\x80\x83" "c"},
-        {"zero width space is no white space", "\xE2\x80\x8B" "a\xE2\x80\x8B", "\xE2\x80\x8B" "a\xE2\x80\x8B"},
-        {"malformed bytes kept", " \xFF" "a\xE2\x80 ", "\xFF" "a\xE2\x80"},
+        {"inner white space kept", "\u2003a b\u2003z\u2003", "a b\u2003z"},
+        {"zero width space is no white space", "\u200Bz\u200B", "\u200Bz\u200B"},
+        {"malformed bytes kept", " \xFFz\xE2\x80 ", "\xFFz\xE2\x80"},
         {"a continuation byte alone", "\x80 ", "\x80"},
         {"non-ASCII ending", "a\xC3\xA9 ", "a\xC3\xA9"},
     };

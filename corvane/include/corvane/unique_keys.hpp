@@ -57,7 +57,8 @@ private:
     // The slot that holds `key`, or the empty slot where it would go.
     std::size_t find_slot(std::string_view key) const noexcept {
         const std::size_t mask = index_.size() - 1;
-        std::size_t i = std::hash<std::string_view>{}(key) & mask;
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        std::size_t i = hash & mask;
         while (index_[i] != empty && std::string_view(list_[index_[i]].first) != key) i = (i + 1) & mask;
         return i;
     }
