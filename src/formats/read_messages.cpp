@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "corvane/parse_result.hpp"
-#include "corvane/unicode.hpp"
 
 namespace vantrel::formats {
 
@@ -104,47 +103,10 @@ std::string describe_float(double value) {
     return m;
 }
 
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // Malformed bytes read as U+FFFD, one at a time, so any byte string
-        // is safe to describe.
-        const std::size_t start = i;
-        std::size_t length = 0;
-        const char32_t cp = corvane::decode_utf8(text.substr(i), length);
-        i += length;
-        switch (cp) {
-            case U'\t': out += "\\t"; continue;
-            case U'\r': out += "\\r"; continue;
-            case U'\n': out += "\\n"; continue;
-            case U'\0': out += "\\0"; continue;
-            default: break;
-        }
-        if (corvane::needs_unicode_escape(cp)) {
-            char hex[8];
-            auto r = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(cp), 16);
-            out.append("\\u{").append(hex, r.ptr).append("}");
-        } else if (cp == 0xFFFD && length == 1) {
-            out += "\xEF\xBF\xBD";  // a malformed byte
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    out += '"';
-}
-
 std::string describe_string(std::string_view text) {
     std::string m = "string ";
     m.reserve(m.size() + text.size() + 2);
-    append_quoted(m, text);
+    corvane::write_quoted(m, text, corvane::MalformedByte::Replace);
     return m;
 }
 
