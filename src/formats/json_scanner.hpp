@@ -39,6 +39,7 @@ enum class Syntax : std::uint8_t {
     Count_
 };
 
+// White space between JSON tokens: the grammar's four, not Unicode White_Space.
 constexpr bool is_ws(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Bytes that end the plain run of a string: the quote, the backslash and
