@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "corvane/unicode.hpp"
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
@@ -145,26 +146,14 @@ bool is_reserved(std::string_view s) {
 
 // ---- characters ---------------------------------------------------------------
 
-// One code point of a UTF-8 text. A malformed sequence is taken one byte at a
-// time as U+FFFD, so the scan always advances and never reads past the end.
-struct CodePoint {
-    char32_t cp;
-    std::size_t len;
-};
+// One code point of a text. A malformed byte reads as U+FFFD of length 1
+// (records hold valid UTF-8), so a scan always advances.
+using CodePoint = corvane::Utf8Char;
 
 CodePoint decode(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    auto cont = [&](std::size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-    if (c < 0x80) return {c, 1};
-    if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) return {char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F), 2};
-    if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2))
-        return {char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F), 3};
-    if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3))
-        return {char32_t(c & 0x07) << 18 | char32_t(b(i + 1) & 0x3F) << 12 | char32_t(b(i + 2) & 0x3F) << 6 |
-                    (b(i + 3) & 0x3F),
-                4};
-    return {0xFFFD, 1};
+    CodePoint c;
+    c.cp = corvane::decode_utf8(s.substr(i), c.length);
+    return c;
 }
 
 bool is_printable(char32_t c) {
@@ -213,7 +202,7 @@ Analysis analyse(std::string_view s) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
         const bool first = i == 0;
-        const bool last = i + c.len == n;
+        const bool last = i + c.length == n;
         if (b < 0x80) {
             const bool next_is_space_or_end = last || s[i + 1] == ' ';
             if (first) {
@@ -239,7 +228,7 @@ Analysis analyse(std::string_view s) {
         } else {
             prev_space = prev_break = false;
         }
-        i += c.len;
+        i += c.length;
     }
     return a;
 }
@@ -432,11 +421,11 @@ private:
             CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
             const bool escape = !is_printable(c.cp) || is_line_break(c.cp) || c.cp == '"' || c.cp == '\\';
             if (!escape) {
-                i += c.len;
+                i += c.length;
                 continue;
             }
             out_.append(s.data() + run, i - run);
-            i += c.len;
+            i += c.length;
             run = i;
             char e = 0;
             switch (c.cp) {
@@ -509,7 +498,7 @@ private:
                 indent(indentation);
                 line_start = false;
             }
-            i += c.len;
+            i += c.length;
         }
         out_.append(s.data() + run, s.size() - run);
         if (!ends_break) out_.push_back('\n');

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
+#include "corvane/unique_keys.hpp"
 #include "python/fields.hpp"
 
 namespace vantrel::py {
@@ -351,16 +351,9 @@ TextMap Conv<TextMap>::from_py(PyObject* v) {
     // Keys of str subclasses may hash apart while holding equal texts; the
     // map keeps one entry per text, at its first place, with the last value.
     if (!plain_keys) {
-        std::unordered_map<std::string_view, std::size_t> seen;
         TextMap unique;
-        unique.reserve(out.size());
-        for (auto& [k, val] : out) {
-            auto [it, fresh] = seen.try_emplace(k, unique.size());
-            if (fresh)
-                unique.emplace_back(k, std::move(val));
-            else
-                unique[it->second].second = std::move(val);
-        }
+        corvane::UniqueKeyList builder(unique, out.size());
+        for (auto& [k, val] : out) builder.put(std::move(k), std::move(val));
         return unique;
     }
     return out;
