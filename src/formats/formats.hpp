@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_buffer.hpp"
 #include "records/records.hpp"
 
 // Calls X(R) for each record type that has conversion methods: every record
@@ -27,11 +28,25 @@ namespace vantrel::formats {
 
 // Writers append the record's serialised text to `out` (UTF-8).
 template <class R>
-void write_json(const R& rec, std::string& out);
+void write_json(const R& rec, TextBuffer& out);
 template <class R>
-void write_yaml(const R& rec, std::string& out);
+void write_yaml(const R& rec, TextBuffer& out);
 template <class R>
-void write_toml(const R& rec, std::string& out);
+void write_toml(const R& rec, TextBuffer& out);
+
+// The same, appended to a std::string (tests and tools).
+template <class R>
+void write_json(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_json(rec, b); });
+}
+template <class R>
+void write_yaml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_yaml(rec, b); });
+}
+template <class R>
+void write_toml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_toml(rec, b); });
+}
 // A header row and one value row; false (with `out` in any state) when the
 // record cannot be written as CSV.
 template <class R>

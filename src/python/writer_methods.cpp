@@ -4,8 +4,11 @@
 // try_to_csv is the one ValueError.
 #include "python/writer_methods.hpp"
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/formats.hpp"
 #include "python/classes.hpp"
@@ -24,6 +27,56 @@ PyObject* decode(std::string_view s) noexcept {
     PyErr_Clear();
     throw_internal("the written text is not valid UTF-8");
 }
+
+// The writers' storage is the memory of the result str: a compact ASCII str
+// grown by reallocation (large blocks move without a copy), so ASCII text is
+// written once, where it stays. Text with a byte >= 0x80 is decoded from it
+// into a new str once written; until then the str is only memory and never
+// leaves this class.
+class StrStorage final : public formats::TextBuffer::Storage {
+public:
+    StrStorage() = default;
+    StrStorage(const StrStorage&) = delete;
+    StrStorage& operator=(const StrStorage&) = delete;
+    ~StrStorage() { Py_XDECREF(str_); }
+
+    char* grow(std::size_t, std::size_t want, std::size_t& capacity) override {
+        const auto n = static_cast<Py_ssize_t>(want);
+        if (!str_) {
+            str_ = PyUnicode_New(n, 127);
+            if (!str_) out_of_memory();
+        } else if (PyUnicode_Resize(&str_, n) < 0) {
+            out_of_memory();  // str_ is unchanged and still ours
+        }
+        capacity = want;
+        return static_cast<char*>(PyUnicode_DATA(str_));
+    }
+
+    // The str holding what `out` wrote.
+    Ref finish(const formats::TextBuffer& out) {
+        const auto n = static_cast<Py_ssize_t>(out.size());
+        if (!str_ || n == 0) return Ref::checked(PyUnicode_New(0, 127));
+        if (out.non_ascii()) {
+            PyObject* s = PyUnicode_DecodeUTF8(static_cast<const char*>(PyUnicode_DATA(str_)), n, "strict");
+            if (!s) {
+                if (PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) written_text_invalid();
+                throw_error_already_set();
+            }
+            return Ref::steal(s);
+        }
+        if (PyUnicode_Resize(&str_, n) < 0) throw_error_already_set();
+        return Ref::steal(std::exchange(str_, nullptr));
+    }
+
+private:
+    // The boundary raises MemoryError for it.
+    [[noreturn]] static void out_of_memory() {
+        PyErr_Clear();
+        throw std::bad_alloc();
+    }
+
+    PyObject* str_ = nullptr;
+};
 
 [[noreturn]] void csv_refused() {
     PyErr_Clear();
@@ -47,13 +100,12 @@ PyObject* decode(std::string_view s) noexcept {
     throw_internal(std::move(message));
 }
 
-template <class R, void (*Write)(const R&, std::string&)>
+template <class R, void (*Write)(const R&, formats::TextBuffer&)>
 Ref text_body(const Object<R>& o) {
-    std::string out;
+    StrStorage storage;
+    formats::TextBuffer out(storage);
     Write(o.rec, out);
-    PyObject* s = decode(out);
-    if (!s) written_text_invalid();
-    return Ref::steal(s);
+    return storage.finish(out);
 }
 
 template <class R>
