@@ -36,17 +36,11 @@ void write_toml(const R& rec, TextBuffer& out);
 
 // The same, appended to a std::string (tests and tools).
 template <class R>
-void write_json(const R& rec, std::string& out) {
-    write_to_string(out, [&](TextBuffer& b) { write_json(rec, b); });
-}
+void write_json(const R& rec, std::string& out);
 template <class R>
-void write_yaml(const R& rec, std::string& out) {
-    write_to_string(out, [&](TextBuffer& b) { write_yaml(rec, b); });
-}
+void write_yaml(const R& rec, std::string& out);
 template <class R>
-void write_toml(const R& rec, std::string& out) {
-    write_to_string(out, [&](TextBuffer& b) { write_toml(rec, b); });
-}
+void write_toml(const R& rec, std::string& out);
 // A header row and one value row; false (with `out` in any state) when the
 // record cannot be written as CSV.
 template <class R>

@@ -101,7 +101,14 @@ void write_json(const R& rec, TextBuffer& out) {
     JsonWriter(out).record(rec);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_json(const R&, TextBuffer&);
+template <class R>
+void write_json(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_json(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_json(const R&, TextBuffer&); \
+    template void write_json(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

@@ -251,7 +251,14 @@ void write_toml(const R& rec, TextBuffer& out) {
     TomlWriter(out).document(rec);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_toml(const R&, TextBuffer&);
+template <class R>
+void write_toml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_toml(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_toml(const R&, TextBuffer&); \
+    template void write_toml(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

@@ -557,7 +557,14 @@ void write_yaml(const R& rec, TextBuffer& out) {
     YamlWriter(out).mapping(rec, 0, false);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_yaml(const R&, TextBuffer&);
+template <class R>
+void write_yaml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_yaml(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_yaml(const R&, TextBuffer&); \
+    template void write_yaml(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 
