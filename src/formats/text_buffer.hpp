@@ -107,10 +107,9 @@ private:
 class StringStorage final : public TextBuffer::Storage {
 public:
     explicit StringStorage(std::string& s) noexcept : s_(s), base_(s.size()) {}
-    char* grow(std::size_t used, std::size_t want, std::size_t& capacity) override {
-        s_.resize(base_ + want);
+    char* grow(std::size_t, std::size_t want, std::size_t& capacity) override {
+        s_.resize(base_ + want);  // keeps the text so far
         capacity = want;
-        (void)used;
         return s_.data() + base_;
     }
     void finish(const TextBuffer& b) { s_.resize(base_ + b.size()); }

@@ -29,10 +29,10 @@ PyObject* decode(std::string_view s) noexcept {
 }
 
 // The writers' storage is the memory of the result str: a compact ASCII str
-// grown by reallocation (large blocks move without a copy), so ASCII text is
-// written once, where it stays. Text with a byte >= 0x80 is decoded from it
-// into a new str once written; until then the str is only memory and never
-// leaves this class.
+// grown by reallocation (which moves large blocks without copying them) and
+// cut to size at the end, so ASCII text is written once, where it stays.
+// Text with a byte >= 0x80 is decoded from it into a new str once written;
+// until then the str is only memory and never leaves this class.
 class StrStorage final : public formats::TextBuffer::Storage {
 public:
     StrStorage() = default;
