@@ -144,8 +144,8 @@ def test_a_result_that_cannot_be_allocated_is_named(ltm, method, text):
     testcapi = pytest.importorskip("_testcapi")
     write = getattr(ltm, method)
     with pytest.raises(BaseException) as info:
-        # The interpreter's first allocation from here on fails: the text
-        # writers build their text in C++ storage, so it is the result's.
+        # The interpreter's first allocation from here on fails: it is the
+        # result's (the text writers write into the result str itself).
         testcapi.set_nomemory(0, 1)
         try:
             write()
