@@ -10,6 +10,9 @@ CTEST   := $(VENV)/bin/ctest
 JOBS    ?= $(shell nproc)
 CMAKE_ARGS := -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
               -DPython_EXECUTABLE=$(abspath $(PY))
+# The builds that `make test` uses treat warnings as errors; `make install`
+# (pip) does not.
+TEST_CMAKE_ARGS := $(CMAKE_ARGS) -DVANTREL_WERROR=ON
 
 # The sanitizer runtime must come first in the process, so the interpreter
 # preloads it; the interpreter's own allocations are not ours to leak-check.
@@ -41,11 +44,11 @@ $(VENV)/.stamp: requirements-dev.txt
 venv: deps $(VENV)/.stamp
 
 build: venv deps-test
-	@$(CMAKE) -S . -B build $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON >/dev/null
+	@$(CMAKE) -S . -B build $(TEST_CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON >/dev/null
 	$(CMAKE) --build build -j $(JOBS)
 
 build-asan: venv deps-test
-	@$(CMAKE) -S . -B build-asan $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug \
+	@$(CMAKE) -S . -B build-asan $(TEST_CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON >/dev/null
 	$(CMAKE) --build build-asan -j $(JOBS)
 
@@ -57,7 +60,7 @@ FUZZ_JOBS    ?= $(JOBS)
 FUZZ_CXX     ?= clang++-14
 
 build-fuzz: venv deps-test
-	@$(CMAKE) -S . -B build-fuzz $(CMAKE_ARGS) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	@$(CMAKE) -S . -B build-fuzz $(TEST_CMAKE_ARGS) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
 	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF >/dev/null
 	$(CMAKE) --build build-fuzz -j $(JOBS)
@@ -88,13 +91,17 @@ test: test-cpp test-py test-asan test-fuzz
 demo: install
 	$(PY) examples/demo.py
 
-# The benchmark report: 1, 10 and 100 MB configurations (BENCH_SIZES).
+# The benchmark report: both configuration profiles at 1, 10 and 100 MB
+# (BENCH_SIZES), on the one CPU BENCH_CPU when it is set; BENCH_ARGS passes
+# more options, e.g. BENCH_ARGS="--baseline bench/baseline-2026-12-14.json".
 BENCH_SIZES ?= 1,10,100
-bench: install
-	$(PY) bench/run.py --sizes $(BENCH_SIZES)
+BENCH_CPU   ?=
+BENCH_ARGS  ?=
+bench: build install
+	$(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS)
 
 bench-parser: build
-	$(PY) bench/bench_parser.py
+	$(PY) bench/bench_parser.py $(BENCH_ARGS)
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -10,7 +10,7 @@ bench/out/), then prints, for the installed (or PYTHONPATH) vantrel module:
   total and per attribute read, against reading as many attributes of plain
   Python objects with __slots__.
 
-    python3 bench/bench_module.py [--size-mb 10] [--seed 1] [--repeats 10]
+    python3 bench/bench_module.py [--size-mb 10] [--seed 1] [--profile records] [--repeats 10]
 """
 import time
 
@@ -77,7 +77,7 @@ def plain_reads(n):
 
 def main():
     args = arguments(__doc__, repeats=10)
-    config = configuration(args.size_mb, args.seed)
+    config = configuration(args.size_mb, args.seed, args.profile)
     text = config.read_text(encoding="utf-8")
     mb = len(text.encode("utf-8")) / 1e6
 

@@ -1,9 +1,12 @@
 // Throughput of the whole-configuration parser on one core.
 //
-//     corvane_bench CONFIG [REPEATS]
+//     corvane_bench CONFIG [REPEATS] [--machine]
 //
 // Prints the best of REPEATS runs (default 10) of corvane::LTM::parse over the
-// file, and, as a baseline, of a plain scan that counts line feeds.
+// file, and, as a baseline, of a plain scan that counts line feeds with
+// memchr. With --machine it prints one line of key=value pairs instead, for
+// bench/run.py: the two best times in seconds, the size, the line count and
+// the objects read of each kind.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,8 +36,13 @@ double best_seconds(int repeats, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool machine = false;
+    if (argc > 2 && std::strcmp(argv[argc - 1], "--machine") == 0) {
+        machine = true;
+        --argc;
+    }
     if (argc < 2) {
-        std::cerr << "usage: corvane_bench CONFIG [REPEATS]\n";
+        std::cerr << "usage: corvane_bench CONFIG [REPEATS] [--machine]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -48,13 +56,17 @@ int main(int argc, char** argv) {
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const double mb = static_cast<double>(text.size()) / 1e6;
 
-    std::size_t objects = 0;
+    std::size_t counts[5] = {};
     double parse = best_seconds(repeats, [&] {
         auto result = corvane::LTM::parse(text);
         const auto& ltm = result.value();
-        objects = ltm.virtual_servers.size() + ltm.pools.size() + ltm.snat_pools.size() + ltm.data_groups.size() +
-                  ltm.partitions.size();
+        counts[0] = ltm.virtual_servers.size();
+        counts[1] = ltm.pools.size();
+        counts[2] = ltm.snat_pools.size();
+        counts[3] = ltm.data_groups.size();
+        counts[4] = ltm.partitions.size();
     });
+    const std::size_t objects = counts[0] + counts[1] + counts[2] + counts[3] + counts[4];
     std::size_t lines = 0;
     double scan = best_seconds(repeats, [&] {
         std::size_t n = 0;
@@ -65,6 +77,12 @@ int main(int argc, char** argv) {
         lines = n;
     });
 
+    if (machine) {
+        std::printf("parse_s=%.9f scan_s=%.9f bytes=%zu lines=%zu virtual_servers=%zu pools=%zu snat_pools=%zu "
+                    "data_groups=%zu partitions=%zu\n",
+                    parse, scan, text.size(), lines, counts[0], counts[1], counts[2], counts[3], counts[4]);
+        return 0;
+    }
     std::printf("input: %.2f MB, %zu lines, %zu objects read\n", mb, lines, objects);
     std::printf("LTM::parse:             %8.1f MB/s  (best of %d, %.2f ms)\n", mb / parse, repeats, parse * 1e3);
     std::printf("baseline line scan:     %8.1f MB/s  (memchr for line feeds)\n", mb / scan);

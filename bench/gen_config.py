@@ -344,7 +344,7 @@ class RealGen(Gen):
             lines = [f"security inspection profile /Common/{self.name('insp')} {{", "    app-service none",
                      "    inspections {", "        checks {", "            entries {"]
             sections = [self.url_entry]
-        n = self.sized(room, 170, 200, 3000)
+        n = self.sized(room, 190, 200, 3000)
         for k, entry in enumerate(sections):
             if k:
                 lines += ["            }", "        }", "    }", "    urls {", "        explicit {", "            entries {"]

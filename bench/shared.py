@@ -1,37 +1,82 @@
 """Set-up shared by the benchmark scripts: their common options, the generated
-benchmark configuration (cached under bench/out/) and best-of-n timing."""
+benchmark configurations (cached under bench/out/) and best-of-n timing."""
 import argparse
 import gc
+import hashlib
+import json
 import pathlib
 import subprocess
 import sys
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+PROFILES = ("records", "real")
 
 
 def arguments(doc, repeats):
-    """Parses --size-mb, --seed and --repeats; `doc` gives the description."""
+    """Parses --size-mb, --seed, --profile and --repeats; `doc` gives the
+    description."""
     parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--size-mb", type=float, default=10.0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--profile", choices=PROFILES, default="records",
+                        help="configuration profile of gen_config.py (default records)")
     parser.add_argument("--repeats", type=int, default=repeats)
     return parser.parse_args()
 
 
-def configuration(size_mb, seed):
+def configuration(size_mb, seed, profile="records"):
     """The path of the benchmark configuration, generated with gen_config.py
-    on first use."""
-    generator = HERE / "gen_config.py"
-    if not generator.exists():
-        sys.exit(f"{generator} not found: the configuration generator comes with the parser benchmarks")
+    on first use. Its name carries a digest of the generator, so a changed
+    generator makes a new file; beside it, a .stats.json file holds the
+    blocks, lines and bytes of each kind of block as written."""
+    script = HERE / "gen_config.py"
+    if not script.exists():
+        sys.exit(f"{script} not found: the configuration generator comes with the parser benchmarks")
+    digest = hashlib.sha256(script.read_bytes()).hexdigest()[:8]
     out = HERE / "out"
     out.mkdir(exist_ok=True)
-    config = out / f"config-{size_mb:g}mb-seed{seed}.txt"
+    stem = f"config-{profile}-{size_mb:g}mb-seed{seed}"
+    config = out / f"{stem}-{digest}.txt"
     if not config.exists():
-        subprocess.run([sys.executable, str(generator), "--size-mb", str(size_mb), "--seed", str(seed),
-                        "-o", str(config)], check=True)
+        for stale in out.glob(f"{stem}-*"):
+            stale.unlink()
+        text, stats = generator().generate_with_stats(int(size_mb * 1_000_000), seed, profile)
+        stats_path(config).write_text(json.dumps(stats, indent=1), encoding="utf-8")
+        partial = config.with_suffix(".partial")
+        partial.write_text(text, encoding="utf-8", newline="\n")
+        partial.rename(config)
     return config
+
+
+def generator():
+    """The gen_config module."""
+    sys.path.insert(0, str(HERE))
+    try:
+        import gen_config
+    finally:
+        sys.path.remove(str(HERE))
+    return gen_config
+
+
+def stats_path(config):
+    return config.with_suffix(".stats.json")
+
+
+def composition(config):
+    """{kind: [blocks, lines, bytes]} of a configuration made by
+    configuration()."""
+    return json.loads(stats_path(config).read_text(encoding="utf-8"))
+
+
+def expected_counts(config):
+    """The objects a full read of the configuration must find, by list name
+    (the parser adds the Common partition when the text has none)."""
+    stats = composition(config)
+    blocks = {kind: row[0] for kind, row in stats.items()}
+    return {"virtual_servers": blocks.get("ltm virtual", 0), "pools": blocks.get("ltm pool", 0),
+            "snat_pools": blocks.get("ltm snatpool", 0), "data_groups": blocks.get("ltm data-group", 0),
+            "partitions": blocks.get("auth partition", 0) + 1}
 
 
 def best_time(fn, repeats, pause_gc=False):

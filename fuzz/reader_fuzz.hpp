@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/unicode.hpp"
 #include "formats/formats.hpp"
 #include "formats/schema.hpp"
 #include "fuzz_support.hpp"
@@ -116,31 +117,9 @@ bool round_trip(Format f, const R& rec, const char* what) {
 // such text must give records that survive a round trip; any other text must
 // still be read safely.
 inline bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        char32_t cp;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            n = 2, cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 3, cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 4, cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i < n) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = corvane::decode_well_formed_utf8(s.substr(i)).length;
+        if (n == 0) return false;
         i += n;
     }
     return true;

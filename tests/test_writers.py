@@ -640,6 +640,47 @@ def test_awkward_texts_read_back(text):
         check_reads_back(obj)
 
 
+def test_long_documents_read_back_with_one_late_non_ascii_text():
+    # Far past the first storage of the result, across many growths; the
+    # last text alone is not ASCII and must turn the whole result into text
+    # decoded as UTF-8.
+    pools = [pool(name=LtmPath(f"/Common/p{i}"), description="d" * (i % 40 + 1)) for i in range(2000)]
+    pools[-1].description = "caf\u00e9 \U0001F600"
+    ltm = with_attrs(LTM.new_default(), pools=pools)
+    assert ltm.to_json().endswith('"description":"caf\u00e9 \U0001F600"}],"snat_pools":[],"data_groups":[]}')
+    check_reads_back(ltm)
+
+
+# ---- out of memory ---------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("method", ["to_json", "to_yaml", "to_toml"])
+@pytest.mark.parametrize("config", [CONFIG_TEXT, CONFIG_TEXT.replace("/Common/", "/Caf\u00e9/")],
+                         ids=["ASCII", "non-ASCII"])
+def test_text_writers_out_of_memory_say_so(method, config):
+    # Each allocation in turn fails, until the call needs none that fails:
+    # creating, growing or decoding the result is the internal failure that
+    # names memory exhaustion every time.
+    testcapi = pytest.importorskip("_testcapi")
+    write = getattr(LTM(config), method)
+    expected = write()
+    assert len(expected) > 1000 and expected.isascii() == config.isascii()
+    failures = 0
+    while True:
+        testcapi.set_nomemory(failures, failures + 1)
+        try:
+            result = write()
+        except BaseException as e:
+            assert type(e).__name__ == "InternalFailure", repr(e)
+            assert str(e) == "out of memory: the written text could not be made a str"
+            failures += 1
+            continue
+        finally:
+            testcapi.remove_mem_hooks()
+        break
+    assert failures > 0 and result == expected
+
+
 # ---- leaks ----------------------------------------------------------------------------------
 
 WRITERS = ["to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"]

@@ -2,9 +2,7 @@
 // one of them; any other line makes the block fail.
 #include "corvane/data_group.hpp"
 
-#include <cstdint>
-#include <functional>
-
+#include "corvane/unique_keys.hpp"
 #include "detail.hpp"
 #include "objects.hpp"
 
@@ -42,39 +40,8 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
 // Keys once each, in the order they first appear; a later value replaces.
 DataGroupRecords build_records(const DataGroupRecords& list) {
     DataGroupRecords out;
-    out.reserve(list.size());
-    if (list.size() <= 16) {
-        for (const auto& entry : list) {
-            // A copy, not a structured binding: lambdas may capture those
-            // only from clang 16 on.
-            Sv key = entry.first;
-            auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
-            if (it == out.end()) {
-                out.emplace_back(key, entry.second);
-            } else {
-                it->second = entry.second;
-            }
-        }
-        return out;
-    }
-    // Open addressing over indices into `out`, at most half full: one
-    // allocation, where a node-based map makes one per key.
-    std::size_t slots = 32;
-    while (slots < 2 * list.size()) slots *= 2;
-    constexpr std::size_t kEmpty = SIZE_MAX;
-    std::vector<std::size_t> index(slots, kEmpty);
-    const std::size_t mask = slots - 1;
-    const std::hash<Sv> hash;
-    for (const auto& [key, value] : list) {
-        std::size_t i = hash(key) & mask;
-        while (index[i] != kEmpty && out[index[i]].first != key) i = (i + 1) & mask;
-        if (index[i] == kEmpty) {
-            index[i] = out.size();
-            out.emplace_back(key, value);
-        } else {
-            out[index[i]].second = value;
-        }
-    }
+    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
+    for (const auto& [key, value] : list) records.put(key, value);
     return out;
 }
 

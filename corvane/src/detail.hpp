@@ -21,6 +21,7 @@
 
 #include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
+#include "corvane/unicode.hpp"
 
 namespace corvane::detail {
 
@@ -325,17 +326,11 @@ inline bool space1(Ctx& c, Sv& s) noexcept {
     return true;
 }
 
-// An unsigned 16-bit decimal number: an optional "+", then digits, nothing else.
-std::optional<std::uint16_t> read_u16(Sv text) noexcept;
-
-// Unicode helpers (ICU behind ASCII fast paths).
-bool is_white_space(char32_t cp) noexcept;
+// Unicode helpers: White_Space and UTF-8 from the public header, decimal
+// digits (ICU behind an ASCII fast path) here.
+using corvane::decode_utf8;
+using corvane::is_white_space;
 bool is_decimal_digit(char32_t cp) noexcept;
-// Decodes one code point at the start of `s` (non-empty); an invalid byte
-// reads as U+FFFD of length 1.
-char32_t decode_utf8(Sv s, std::size_t& length) noexcept;
-// `s` without leading and trailing Unicode white space.
-Sv trim_unicode(Sv s) noexcept;
 
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
 // when the caller drops them. The line pieces write `value` only on success.

@@ -5,10 +5,9 @@
 #include "detail.hpp"
 
 namespace corvane {
-namespace detail {
 
-std::optional<std::uint16_t> read_u16(Sv text) noexcept {
-    if (starts_with(text, '+')) text.remove_prefix(1);
+std::optional<std::uint16_t> read_u16(std::string_view text) noexcept {
+    if (detail::starts_with(text, '+')) text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::uint32_t value = 0;
     for (char ch : text) {
@@ -18,6 +17,8 @@ std::optional<std::uint16_t> read_u16(Sv text) noexcept {
     }
     return static_cast<std::uint16_t>(value);
 }
+
+namespace detail {
 
 bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     Sv t = s;

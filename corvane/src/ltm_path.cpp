@@ -162,7 +162,7 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
     return result;
 }
 
-LtmPath LtmPath::make(std::string_view text) noexcept { return LtmPath{detail::trim_unicode(text)}; }
+LtmPath LtmPath::make(std::string_view text) noexcept { return LtmPath{trim_white_space(text)}; }
 
 std::optional<std::string_view> LtmPath::name() const noexcept {
     auto caps = match_ltm_path(text);

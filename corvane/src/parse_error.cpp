@@ -48,7 +48,7 @@ std::string_view error_kind_name(ErrorKind kind) noexcept {
     return i < kKindNames.size() ? kKindNames[i] : std::string_view("Unknown");
 }
 
-void write_quoted(std::string& out, std::string_view text) {
+void write_quoted(std::string& out, std::string_view text, MalformedByte malformed) {
     out.reserve(out.size() + text.size() + 2);
     out += '"';
     std::size_t i = 0;
@@ -74,8 +74,12 @@ void write_quoted(std::string& out, std::string_view text) {
         }
         std::size_t length = 0;
         char32_t cp = detail::decode_utf8(text.substr(i), length);
-        if (cp == 0xFFFD && length == 1) {
-            write_code_point_escape(out, cp);  // not UTF-8
+        if (cp == 0xFFFD && length == 1) {  // not UTF-8
+            if (malformed == MalformedByte::Escape) {
+                write_code_point_escape(out, cp);
+            } else {
+                out += "\xEF\xBF\xBD";
+            }
         } else if (needs_unicode_escape(cp)) {
             write_code_point_escape(out, cp);
         } else {

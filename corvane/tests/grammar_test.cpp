@@ -13,6 +13,30 @@ namespace {
 using namespace corvane::testing;
 using Words = std::vector<std::string_view>;
 
+TEST(ReadU16, OptionalPlusThenAsciiDigits) {
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::optional<std::uint16_t> value;
+    } cases[] = {
+        {"digits", "80", 80},
+        {"leading zeros", "0080", 80},
+        {"plus sign", "+443", 443},
+        {"largest", "65535", 65535},
+        {"one past the largest", "65536", std::nullopt},
+        {"far too large", "99999999999", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"plus alone", "+", std::nullopt},
+        {"minus sign", "-1", std::nullopt},
+        {"white space", " 1", std::nullopt},
+        {"digit outside ASCII", "\u0663", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_u16(c.text), c.value);
+    }
+}
+
 struct KeyValueCase {
     const char* name;
     std::string_view input;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_buffer.hpp"
 #include "records/records.hpp"
 
 // Calls X(R) for each record type that has conversion methods: every record
@@ -26,6 +27,14 @@
 namespace vantrel::formats {
 
 // Writers append the record's serialised text to `out` (UTF-8).
+template <class R>
+void write_json(const R& rec, TextBuffer& out);
+template <class R>
+void write_yaml(const R& rec, TextBuffer& out);
+template <class R>
+void write_toml(const R& rec, TextBuffer& out);
+
+// The same, appended to a std::string (tests and tools).
 template <class R>
 void write_json(const R& rec, std::string& out);
 template <class R>

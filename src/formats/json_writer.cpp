@@ -2,6 +2,7 @@
 // order, no white space between tokens. Texts are copied in runs between the
 // few bytes that need an escape.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,33 +16,40 @@ namespace {
 // The bytes a JSON string must escape: the quotation mark, the reverse
 // solidus and the controls below 0x20. Every other byte passes unchanged.
 constexpr kinds::ByteSet kEscape = kinds::byte_set("\"\\", true);
+static_assert(kinds::scan_covers(kEscape));
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : out_(out) {}
+    explicit JsonWriter(TextBuffer& out) : out_(out) {}
 
     template <schema::Record R>
     void record(const R& rec) {
-        out_.push_back('{');
+        out_.put('{');
         bool first = true;
         schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
-            if (!first) out_.push_back(',');
+            // ,"key": in one piece; schema keys need no escape
+            out_.reserve(key.size() + 4);
+            char* d = out_.cursor();
+            if (!first) *d++ = ',';
             first = false;
-            out_.push_back('"');
-            out_.append(key);  // schema keys need no escape
-            out_.append("\":", 2);
+            *d++ = '"';
+            std::memcpy(d, key.data(), key.size());
+            d += key.size();
+            *d++ = '"';
+            *d++ = ':';
+            out_.commit(d);
             value(v);
         });
-        out_.push_back('}');
+        out_.put('}');
     }
 
 private:
     void value(const Text& s) { string(s); }
     void value(std::uint16_t n) {
-        char buf[5];
-        out_.append(buf, kinds::u16_digits(n, buf));
+        out_.reserve(5);
+        out_.commit(out_.cursor() + kinds::u16_digits(n, out_.cursor()));
     }
-    void value(bool b) { out_.append(b ? "true" : "false"); }
+    void value(bool b) { out_.put_ascii(b ? "true" : "false"); }
 
     template <schema::Record R>
     void value(const R& rec) {
@@ -50,50 +58,57 @@ private:
 
     template <class T>
     void value(const std::vector<T>& xs) {
-        out_.push_back('[');
+        out_.put('[');
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (i) out_.push_back(',');
+            if (i) out_.put(',');
             value(xs[i]);
         }
-        out_.push_back(']');
+        out_.put(']');
     }
 
     void value(const Policy& p) {
-        out_.push_back('[');
+        out_.put('[');
         string(p.first);
-        out_.push_back(',');
+        out_.put(',');
         value(p.second);
-        out_.push_back(']');
+        out_.put(']');
     }
 
     void value(const TextMap& m) {
-        out_.push_back('{');
+        out_.put('{');
         for (std::size_t i = 0; i < m.size(); ++i) {
-            if (i) out_.push_back(',');
+            if (i) out_.put(',');
             string(m[i].first);
-            out_.push_back(':');
+            out_.put(':');
             string(m[i].second);
         }
-        out_.push_back('}');
+        out_.put('}');
     }
 
     void string(std::string_view s) {
-        out_.push_back('"');
-        kinds::append_escaped(out_, s, kEscape, "0123456789abcdef");
-        out_.push_back('"');
+        out_.put('"');
+        kinds::write_escaped(out_, s, kEscape, "0123456789abcdef");
+        out_.put('"');
     }
 
-    std::string& out_;
+    TextBuffer& out_;
 };
 
 }  // namespace
 
 template <class R>
-void write_json(const R& rec, std::string& out) {
+void write_json(const R& rec, TextBuffer& out) {
     JsonWriter(out).record(rec);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_json(const R&, std::string&);
+template <class R>
+void write_json(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_json(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_json(const R&, TextBuffer&); \
+    template void write_json(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

@@ -8,12 +8,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "formats/escape_scan.hpp"
 #include "formats/schema.hpp"
+#include "formats/text_buffer.hpp"
 #include "records/records.hpp"
 
 namespace vantrel::kinds {
@@ -62,18 +65,43 @@ constexpr ByteSet byte_set(std::string_view bytes, bool controls = false) {
     return t;
 }
 
-// Appends `s` with each byte that `escape` marks (controls, the quotation
-// mark, the backslash) written as JSON strings and TOML basic strings both
-// write it: \b \t \n \f \r \" \\, else \u00 and two digits from `hex`,
-// whose letter case is where the two formats differ. The bytes between are
-// copied in runs.
-inline void append_escaped(std::string& out, std::string_view s, const ByteSet& escape, const char (&hex)[17]) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (!escape[c]) continue;
-        out.append(s.data() + run, i - run);
-        run = i + 1;
+// Whether the escape scan stops at every byte of `escape`, as write_escaped
+// needs.
+constexpr bool scan_covers(const ByteSet& escape) {
+    for (int c = 0; c < 256; ++c)
+        if (escape[static_cast<std::size_t>(c)] && !formats::detail::is_escape_candidate(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Writes `s` with each byte that `escape` marks (controls, the quotation
+// mark, the backslash; a set that scan_covers) written as JSON strings and TOML
+// basic strings both write it: \b \t \n \f \r \" \\, else \u00 and two
+// digits from `hex`, whose letter case is where the two formats differ. The
+// bytes between are copied in runs found by the escape scan.
+inline void write_escaped(formats::TextBuffer& out, std::string_view s, const ByteSet& escape,
+                          const char (&hex)[17]) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    unsigned high = 0;
+    for (;;) {
+        const std::size_t run = formats::find_escape_candidate(p, n, high);
+        out.reserve(run + 6);
+        char* d = out.cursor();
+        std::memcpy(d, p, run);
+        d += run;
+        if (run == n) {
+            out.commit(d);
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(p[run]);
+        p += run + 1;
+        n -= run + 1;
+        if (!escape[c]) {
+            *d++ = static_cast<char>(c);
+            out.commit(d);
+            continue;
+        }
         char e = 0;
         switch (c) {
             case '"': e = '"'; break;
@@ -85,15 +113,17 @@ inline void append_escaped(std::string& out, std::string_view s, const ByteSet& 
             case '\r': e = 'r'; break;
             default: break;
         }
+        *d++ = '\\';
         if (e) {
-            const char pair[2] = {'\\', e};
-            out.append(pair, 2);
+            *d++ = e;
         } else {
-            const char u[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(u, 6);
+            const char u[5] = {'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            std::memcpy(d, u, 5);
+            d += 5;
         }
+        out.commit(d);
     }
-    out.append(s.data() + run, s.size() - run);
+    out.note_bytes(high);
 }
 
 }  // namespace vantrel::kinds

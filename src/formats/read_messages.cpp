@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "corvane/parse_result.hpp"
-#include "formats/utf8.hpp"
 
 namespace vantrel::formats {
 
@@ -17,21 +16,6 @@ std::string with_expecting(std::string_view head, std::string_view found, std::s
     m.reserve(head.size() + found.size() + 11 + expecting.size());
     m.append(head).append(found).append(", expected ").append(expecting);
     return m;
-}
-
-// Decodes one UTF-8 character at s[i]; malformed bytes read as U+FFFD, one
-// byte at a time, so any byte string is safe to describe.
-char32_t decode_at(std::string_view s, std::size_t& i) {
-    const std::size_t n = utf8_len(s, i);
-    if (n == 0) {
-        ++i;
-        return 0xFFFD;
-    }
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    char32_t cp = n == 1 ? b(0) : n == 2 ? (b(0) & 0x1F) : n == 3 ? (b(0) & 0x0F) : (b(0) & 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (b(k) & 0x3F);
-    i += n;
-    return cp;
 }
 
 }  // namespace
@@ -119,43 +103,10 @@ std::string describe_float(double value) {
     return m;
 }
 
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        char32_t cp = decode_at(text, i);
-        switch (cp) {
-            case U'\t': out += "\\t"; continue;
-            case U'\r': out += "\\r"; continue;
-            case U'\n': out += "\\n"; continue;
-            case U'\0': out += "\\0"; continue;
-            default: break;
-        }
-        if (corvane::needs_unicode_escape(cp)) {
-            char hex[8];
-            auto r = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(cp), 16);
-            out.append("\\u{").append(hex, r.ptr).append("}");
-        } else if (cp == 0xFFFD && !(i - start == 3 && text.substr(start, 3) == "\xEF\xBF\xBD")) {
-            out += "\xEF\xBF\xBD";  // a malformed byte
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    out += '"';
-}
-
 std::string describe_string(std::string_view text) {
     std::string m = "string ";
     m.reserve(m.size() + text.size() + 2);
-    append_quoted(m, text);
+    corvane::write_quoted(m, text, corvane::MalformedByte::Replace);
     return m;
 }
 

@@ -51,12 +51,9 @@ struct ShortestDigits {
     int point = 0;
 };
 ShortestDigits shortest_digits(double value);
-// "string " + the text quoted, with \\ \" \t \r \n \0 and \u{hex} for
-// grapheme extenders and characters that are not printable.
+// "string " + the text quoted as the parse errors quote it (corvane's
+// write_quoted), but a byte that is not UTF-8 reads as U+FFFD.
 std::string describe_string(std::string_view text);
-
-// Appends `text` quoted as describe_string does (without the "string " word).
-void append_quoted(std::string& out, std::string_view text);
 
 // ---- expecting texts --------------------------------------------------------
 

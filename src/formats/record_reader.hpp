@@ -29,11 +29,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 
 #include "formats/read_messages.hpp"
 #include "formats/schema.hpp"
@@ -114,49 +111,5 @@ bool read_positional(Source& src, R& out) {
     });
     return ok;
 }
-
-// Builds the "records" map of a DataGroup: a key read again replaces the
-// earlier value in place, so the map keeps the order of first appearance.
-// Small maps are searched directly; larger ones through a hash index, so a
-// map of many entries still reads in linear time.
-class TextMapBuilder {
-public:
-    explicit TextMapBuilder(TextMap& map) : map_(map) { map_.clear(); }
-
-    void put(Text key, Text value) {
-        std::size_t found = find(key);
-        if (found != npos) {
-            map_[found].second = std::move(value);
-            return;
-        }
-        map_.emplace_back(std::move(key), std::move(value));
-        if (!index_.empty() || map_.size() > linear_limit) index_last();
-    }
-
-private:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t linear_limit = 8;
-
-    std::size_t find(std::string_view key) const {
-        if (map_.size() <= linear_limit) {
-            for (std::size_t i = 0; i < map_.size(); ++i)
-                if (map_[i].first == key) return i;
-            return npos;
-        }
-        auto [lo, hi] = index_.equal_range(std::hash<std::string_view>{}(key));
-        for (auto it = lo; it != hi; ++it)
-            if (map_[it->second].first == key) return it->second;
-        return npos;
-    }
-
-    void index_last() {
-        // The first time past the limit, index every entry so far.
-        for (std::size_t i = index_.size(); i < map_.size(); ++i)
-            index_.emplace(std::hash<std::string_view>{}(map_[i].first), i);
-    }
-
-    TextMap& map_;
-    std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> entry
-};
 
 }  // namespace vantrel::formats

@@ -58,22 +58,12 @@ struct Schema;  // specialised below for each record type
 
 inline bool snat_is_blank(const Snat& s) noexcept { return is_blank(s.type_) && is_blank(s.pool); }
 inline bool is_round_robin(std::string_view s) noexcept {
-    return equals_ignore_ascii_case(trim_view(s), "round-robin");
+    return equals_ignore_ascii_case(trim_white_space(s), "round-robin");
 }
-inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_view(s), "common"); }
+inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_white_space(s), "common"); }
 inline bool is_default_or_empty(std::string_view s) noexcept {
-    auto t = trim_view(s);
+    auto t = trim_white_space(s);
     return t.empty() || equals_ignore_ascii_case(t, "default");
-}
-inline bool is_disabled_or_empty(std::string_view s) noexcept {
-    auto t = trim_view(s);
-    return t.empty() || equals_ignore_ascii_case(t, "disabled");
-}
-
-// The "fqdn" a reader stores for a member without one.
-inline MemberFqdn default_fqdn() { return MemberFqdn{"disabled", "none"}; }
-inline bool is_default_fqdn(const MemberFqdn& f) noexcept {
-    return f.autopopulate == "disabled" && f.name == "none";
 }
 
 // ---- the tables -----------------------------------------------------------
@@ -156,15 +146,7 @@ struct Schema<PoolMember> {
         field("fqdn", &PoolMember::fqdn, Rule::FqdnShown),
         field("monitor", &PoolMember::monitor, Rule::NotDefaultOrEmpty),
         field("ratio", &PoolMember::ratio, Rule::NotOne));
-    // A member read without "fqdn", "monitor" or "ratio" gets the values the
-    // writers leave out, so a written member reads back unchanged.
-    static PoolMember reader_default() {
-        PoolMember m;
-        m.fqdn = default_fqdn();
-        m.monitor = "default";
-        m.ratio = 1;
-        return m;
-    }
+    static PoolMember reader_default() { return default_pool_member(); }
 };
 
 template <>
@@ -250,13 +232,6 @@ constexpr void visit_field(std::size_t i, F&& f) {
     });
 }
 
-template <class R>
-constexpr bool has_required_key() {
-    bool any = false;
-    for_each_field<R>([&](const auto& fd) { any = any || fd.required; });
-    return any;
-}
-
 // Position of `key` in the key list of R, or -1 for an unlisted key.
 template <class R>
 constexpr int match_key(std::string_view key) noexcept {
@@ -308,7 +283,7 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
             if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v);
             break;
         case Rule::FqdnShown:
-            if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_fqdn(v);
+            if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_member_fqdn(v);
             break;
     }
     return true;

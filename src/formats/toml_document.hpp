@@ -60,6 +60,9 @@ struct Item {
     union {
         std::int64_t integer = 0;
         double number;
+        // Containers hold no number: while a nested item is destroyed, this
+        // links a container being emptied to its parent.
+        Item* teardown_parent;
     };
     std::string text;            // String: the decoded text; Datetime: its text
     std::vector<Item> elements;  // Array, ArrayOfTables

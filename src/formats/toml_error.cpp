@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "formats/utf8.hpp"
+#include "corvane/unicode.hpp"
 
 namespace vantrel::toml {
 
@@ -15,7 +15,7 @@ namespace {
 std::optional<std::size_t> utf8_chars(std::string_view s) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < s.size(); ++chars) {
-        std::size_t n = formats::utf8_len(s, i);
+        std::size_t n = corvane::decode_well_formed_utf8(s.substr(i)).length;
         if (n == 0) return std::nullopt;
         i += n;
     }

@@ -5,6 +5,7 @@
 // follow depth first in key order. Arrays of two or more elements are split
 // over lines, four spaces before each element.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ bool is_section(const T& v) {
         return can_be_section<T>;
 }
 
-bool is_bare_key(std::string_view k) {
+constexpr bool is_bare_key(std::string_view k) {
     if (k.empty()) return false;
     for (char c : k) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -51,10 +52,23 @@ constexpr kinds::ByteSet kMultilineEscape = [] {
     t['\n'] = false;
     return t;
 }();
+static_assert(kinds::scan_covers(kBasicEscape) && kinds::scan_covers(kMultilineEscape));
+
+// Schema keys are written bare, in value lines and in table paths.
+template <schema::Record R>
+constexpr bool keys_are_bare() {
+    bool bare = true;
+    schema::for_each_field<R>([&](const auto& fd) { bare = bare && is_bare_key(fd.key); });
+    return bare;
+}
+#define VANTREL_KEYS_ARE_BARE(R) static_assert(keys_are_bare<R>());
+VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_KEYS_ARE_BARE)
+VANTREL_KEYS_ARE_BARE(Persistence)
+#undef VANTREL_KEYS_ARE_BARE
 
 class TomlWriter {
 public:
-    explicit TomlWriter(std::string& out) : out_(out) {}
+    explicit TomlWriter(TextBuffer& out) : out_(out) {}
 
     template <schema::Record R>
     void document(const R& rec) {
@@ -81,10 +95,10 @@ private:
             using T = std::remove_cvref_t<decltype(v)>;
             if constexpr (!schema::Record<T> && !kinds::is_text_map<T>) {
                 if (is_section(v)) return;
-                this->key(key);
-                out_.append(" = ", 3);
+                out_.put_ascii(key);  // schema keys are bare
+                out_.put_ascii(" = ");
                 value(v);
-                out_.push_back('\n');
+                out_.put('\n');
             }
         });
         schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
@@ -96,11 +110,11 @@ private:
     }
 
     void header(bool array_element) {
-        if (!first_table_) out_.push_back('\n');
+        if (!first_table_) out_.put('\n');
         first_table_ = false;
-        out_.append(array_element ? "[[" : "[");
-        out_.append(path_);
-        out_.append(array_element ? "]]\n" : "]\n");
+        out_.put_ascii(array_element ? "[[" : "[");
+        out_.put_ascii(path_);  // schema keys
+        out_.put_ascii(array_element ? "]]\n" : "]\n");
     }
 
     template <class T>
@@ -117,9 +131,9 @@ private:
             header(false);  // also for an empty map: an empty table is written
             for (const auto& [k, text] : v) {
                 this->key(k);
-                out_.append(" = ", 3);
+                out_.put_ascii(" = ");
                 string(text);
-                out_.push_back('\n');
+                out_.put('\n');
             }
         }
         path_.resize(mark);
@@ -129,17 +143,17 @@ private:
 
     void value(const Text& s) { string(s); }
     void value(std::uint16_t n) {
-        char buf[5];
-        out_.append(buf, kinds::u16_digits(n, buf));
+        out_.reserve(5);
+        out_.commit(out_.cursor() + kinds::u16_digits(n, out_.cursor()));
     }
-    void value(bool b) { out_.append(b ? "true" : "false"); }
+    void value(bool b) { out_.put_ascii(b ? "true" : "false"); }
 
     template <class T>
     void value(const std::vector<T>& xs) {
         if constexpr (schema::Record<T>) {
             // A list of records is a value only when empty: any element
             // makes it an array of tables.
-            out_.append("[]", 2);
+            out_.put_ascii("[]");
         } else {
             array(xs.size(), [&](std::size_t i) { value(xs[i]); });
         }
@@ -158,20 +172,20 @@ private:
     // arrays use the same four spaces, not a deeper indentation.
     template <class F>
     void array(std::size_t n, F&& element) {
-        out_.push_back('[');
+        out_.put('[');
         const bool split = n >= 2;
         for (std::size_t i = 0; i < n; ++i) {
-            if (split) out_.append("\n    ", 5);
+            if (split) out_.put_ascii("\n    ");
             element(i);
-            if (split) out_.push_back(',');
+            if (split) out_.put(',');
         }
-        if (split) out_.push_back('\n');
-        out_.push_back(']');
+        if (split) out_.put('\n');
+        out_.put(']');
     }
 
     void key(std::string_view k) {
         if (is_bare_key(k))
-            out_.append(k);
+            out_.put_ascii(k);
         else
             basic(k, false);
     }
@@ -179,6 +193,20 @@ private:
     // ---- strings
 
     void string(std::string_view s) {
+        // The usual text has no byte to escape, and so no backslash either:
+        // a basic string as it stands.
+        unsigned high = 0;
+        if (find_escape_candidate(s.data(), s.size(), high) == s.size()) {
+            out_.reserve(s.size() + 2);
+            char* d = out_.cursor();
+            *d++ = '"';
+            std::memcpy(d, s.data(), s.size());
+            d += s.size();
+            *d++ = '"';
+            out_.commit(d);
+            out_.note_bytes(high);
+            return;
+        }
         bool newline = false, backslash = false, bad_control = false, apostrophe = false, three = false;
         int run = 0;
         for (char ch : s) {
@@ -196,9 +224,9 @@ private:
         const bool literal = backslash && !bad_control && !three && !(s.size() && s.back() == '\'');
         if (literal) {
             const char* q = newline ? "'''\n" : apostrophe ? "'''" : "'";
-            out_.append(q);
-            out_.append(s);
-            out_.append(newline || apostrophe ? "'''" : "'");
+            out_.put_ascii(q);
+            out_.put_text(s);
+            out_.put_ascii(newline || apostrophe ? "'''" : "'");
         } else {
             basic(s, newline);
         }
@@ -206,12 +234,12 @@ private:
 
     // A basic string; a multi-line one keeps its line feeds as they are.
     void basic(std::string_view s, bool multiline) {
-        out_.append(multiline ? "\"\"\"\n" : "\"");
-        kinds::append_escaped(out_, s, multiline ? kMultilineEscape : kBasicEscape, "0123456789ABCDEF");
-        out_.append(multiline ? "\"\"\"" : "\"");
+        out_.put_ascii(multiline ? "\"\"\"\n" : "\"");
+        kinds::write_escaped(out_, s, multiline ? kMultilineEscape : kBasicEscape, "0123456789ABCDEF");
+        out_.put_ascii(multiline ? "\"\"\"" : "\"");
     }
 
-    std::string& out_;
+    TextBuffer& out_;
     std::string path_;          // dotted path of the table being written
     bool first_table_ = true;   // no empty line before the first header
 };
@@ -219,11 +247,18 @@ private:
 }  // namespace
 
 template <class R>
-void write_toml(const R& rec, std::string& out) {
+void write_toml(const R& rec, TextBuffer& out) {
     TomlWriter(out).document(rec);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_toml(const R&, std::string&);
+template <class R>
+void write_toml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_toml(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_toml(const R&, TextBuffer&); \
+    template void write_toml(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

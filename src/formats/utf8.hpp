@@ -1,36 +1,10 @@
-// UTF-8 at the byte level, for the readers, their messages and tools: the
-// length of a well-formed character, and the encoding of one.
+// The UTF-8 encoding of one character, for the readers' escapes and tools.
+// Decoding is corvane's (corvane/unicode.hpp), one decoder for all layers.
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace vantrel::formats {
-
-// Length of the well-formed UTF-8 sequence (a Unicode scalar value, neither
-// overlong nor a surrogate) at s[i], or 0.
-inline std::size_t utf8_len(std::string_view s, std::size_t i) noexcept {
-    auto b = [&](std::size_t k) -> unsigned { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-    if (i >= s.size()) return 0;
-    unsigned c = b(i);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xE0 && c1 < 0xA0) return 0;
-        if (c == 0xED && c1 >= 0xA0) return 0;  // surrogates
-        return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned c1 = b(i + 1);
-        if (c == 0xF0 && c1 < 0x90) return 0;
-        if (c == 0xF4 && c1 >= 0x90) return 0;
-        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    }
-    return 0;
-}
 
 // Appends the UTF-8 form of a Unicode scalar value.
 inline void append_utf8(std::string& out, char32_t cp) {

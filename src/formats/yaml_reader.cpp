@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/unique_keys.hpp"
 #include "formats/formats.hpp"
 #include "formats/read_messages.hpp"
 #include "formats/record_reader.hpp"
@@ -398,7 +399,7 @@ private:
     }
 
     bool read_text_entries(TextMap& out, const Path& path) {
-        TextMapBuilder builder(out);
+        corvane::UniqueKeyList builder(out);
         for (;;) {
             const Event* e = peek();
             if (e == nullptr) return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "corvane/unicode.hpp"
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
@@ -145,26 +146,14 @@ bool is_reserved(std::string_view s) {
 
 // ---- characters ---------------------------------------------------------------
 
-// One code point of a UTF-8 text. A malformed sequence is taken one byte at a
-// time as U+FFFD, so the scan always advances and never reads past the end.
-struct CodePoint {
-    char32_t cp;
-    std::size_t len;
-};
+// One code point of a text. A malformed byte reads as U+FFFD of length 1
+// (records hold valid UTF-8), so a scan always advances.
+using CodePoint = corvane::Utf8Char;
 
 CodePoint decode(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    auto cont = [&](std::size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-    if (c < 0x80) return {c, 1};
-    if (c >= 0xC2 && c < 0xE0 && cont(i + 1)) return {char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F), 2};
-    if (c >= 0xE0 && c < 0xF0 && cont(i + 1) && cont(i + 2))
-        return {char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F), 3};
-    if (c >= 0xF0 && c < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3))
-        return {char32_t(c & 0x07) << 18 | char32_t(b(i + 1) & 0x3F) << 12 | char32_t(b(i + 2) & 0x3F) << 6 |
-                    (b(i + 3) & 0x3F),
-                4};
-    return {0xFFFD, 1};
+    CodePoint c;
+    c.cp = corvane::decode_utf8(s.substr(i), c.length);
+    return c;
 }
 
 bool is_printable(char32_t c) {
@@ -204,26 +193,31 @@ constexpr std::array<std::uint8_t, 128> kFirstIndicator = [] {
     return t;
 }();
 
+// Whether the ASCII byte at s[i] bars the plain style by where it stands: an
+// indicator first, "-", "?" or ":" first before a space or the end, ": " or a
+// final ":" anywhere, " #" anywhere.
+bool bars_plain_at(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const bool next_is_space_or_end = i + 1 == s.size() || s[i + 1] == ' ';
+    if (i == 0) return kFirstIndicator[b] || ((b == '-' || b == '?' || b == ':') && next_is_space_or_end);
+    return (b == ':' && next_is_space_or_end) || (b == '#' && s[i - 1] == ' ');
+}
+
+bool has_document_marker(std::string_view s) {
+    return s.size() >= 3 && (s.substr(0, 3) == "---" || s.substr(0, 3) == "...");
+}
+
 Analysis analyse(std::string_view s) {
     Analysis a;
     const std::size_t n = s.size();
-    if (n >= 3 && (s.substr(0, 3) == "---" || s.substr(0, 3) == "...")) a.indicator = true;
+    if (has_document_marker(s)) a.indicator = true;
     bool prev_space = false, prev_break = false;
     for (std::size_t i = 0; i < n;) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
         const bool first = i == 0;
-        const bool last = i + c.len == n;
-        if (b < 0x80) {
-            const bool next_is_space_or_end = last || s[i + 1] == ' ';
-            if (first) {
-                if (kFirstIndicator[b]) a.indicator = true;
-                if ((b == '-' || b == '?' || b == ':') && next_is_space_or_end) a.indicator = true;
-            } else {
-                if (b == ':' && next_is_space_or_end) a.indicator = true;
-                if (b == '#' && s[i - 1] == ' ') a.indicator = true;
-            }
-        }
+        const bool last = i + c.length == n;
+        if (b < 0x80 && bars_plain_at(s, i)) a.indicator = true;
         if (!is_printable(c.cp)) a.special = true;
         if (c.cp == ' ') {
             if (first) a.leading_space = true;
@@ -239,7 +233,7 @@ Analysis analyse(std::string_view s) {
         } else {
             prev_space = prev_break = false;
         }
-        i += c.len;
+        i += c.length;
     }
     return a;
 }
@@ -259,7 +253,32 @@ Style settle(std::string_view s, Request req) {
     return Style::Double;
 }
 
+// The short road for the usual text, all printable ASCII (0x20 to 0x7E): no
+// line break and nothing special, so settle() would choose from the ends and
+// the indicators alone: single quotes for a reserved text, a space at either
+// end or an indicator, else plain.
+enum ByteClass : std::uint8_t { kNotPrintableAscii = 1, kColonOrHash = 2 };
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        if (c < 0x20 || c > 0x7E) t[static_cast<std::size_t>(c)] = kNotPrintableAscii;
+    t[':'] = t['#'] = kColonOrHash;
+    return t;
+}();
+
+Style printable_ascii_style(std::string_view s, bool colon_or_hash) {
+    if (is_reserved(s)) return Style::Single;  // also the empty text
+    if (s.front() == ' ' || s.back() == ' ' || has_document_marker(s) || bars_plain_at(s, 0)) return Style::Single;
+    if (colon_or_hash)
+        for (std::size_t i = 1; i < s.size(); ++i)
+            if (bars_plain_at(s, i)) return Style::Single;
+    return Style::Plain;
+}
+
 Style style_of(std::string_view s) {
+    std::uint8_t classes = 0;
+    for (char c : s) classes |= kByteClass[static_cast<unsigned char>(c)];
+    if (!(classes & kNotPrintableAscii)) return printable_ascii_style(s, classes & kColonOrHash);
     if (std::memchr(s.data(), '\n', s.size()) != nullptr) return settle(s, Request::Literal);
     if (is_reserved(s)) return settle(s, Request::Single);
     return settle(s, Request::Any);
@@ -269,7 +288,7 @@ Style style_of(std::string_view s) {
 
 class YamlWriter {
 public:
-    explicit YamlWriter(std::string& out) : out_(out) {}
+    explicit YamlWriter(TextBuffer& out) : out_(out) {}
 
     // The entries of a record's mapping with their keys at column `col`;
     // with `inline_first` the first key follows a "- " already written.
@@ -279,58 +298,58 @@ public:
         schema::for_each_written(rec, [&](std::string_view key, const auto& v) {
             if (!(first && inline_first)) indent(col);
             first = false;
-            out_.append(key);  // every schema key is plain
+            out_.put_ascii(key);  // every schema key is plain
             entry_value(v, col);
         });
     }
 
 private:
-    void indent(int n) { out_.append(static_cast<std::size_t>(n), ' '); }
+    void indent(int n) { out_.put(static_cast<std::size_t>(n), ' '); }
 
     // ---- a value after its key ("key" already written at column `col`)
 
     void entry_value(const Text& s, int col) {
-        out_.append(": ", 2);
+        out_.put_ascii(": ");
         text(s, col);
     }
     void entry_value(std::uint16_t n, int) {
-        out_.append(": ", 2);
+        out_.put_ascii(": ");
         number(n);
     }
-    void entry_value(bool b, int) { out_.append(b ? ": true\n" : ": false\n"); }
+    void entry_value(bool b, int) { out_.put_ascii(b ? ": true\n" : ": false\n"); }
 
     template <schema::Record R>
     void entry_value(const R& rec, int col) {
-        out_.append(":\n", 2);
+        out_.put_ascii(":\n");
         mapping(rec, col + 2, false);
     }
 
     template <class T>
     void entry_value(const std::vector<T>& xs, int col) {
         if (xs.empty()) {
-            out_.append(": []\n", 5);
+            out_.put_ascii(": []\n");
             return;
         }
-        out_.append(":\n", 2);
+        out_.put_ascii(":\n");
         sequence(xs, col, false);  // a sequence under a key is not indented
     }
 
     void entry_value(const TextMap& m, int col) {
         if (m.empty()) {
-            out_.append(": {}\n", 5);
+            out_.put_ascii(": {}\n");
             return;
         }
-        out_.append(":\n", 2);
+        out_.put_ascii(":\n");
         for (const auto& [k, v] : m) {
             indent(col + 2);
             if (k.size() <= 128 && !has_line_break(k)) {
                 text(k, col + 2, false);
-                out_.append(": ", 2);
+                out_.put_ascii(": ");
             } else {
-                out_.append("? ", 2);
+                out_.put_ascii("? ");
                 text(k, col + 2);
                 indent(col + 2);
-                out_.append(": ", 2);
+                out_.put_ascii(": ");
             }
             text(v, col + 2);
         }
@@ -342,7 +361,7 @@ private:
     void sequence(const std::vector<T>& xs, int col, bool inline_first) {
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (i != 0 || !inline_first) indent(col);
-            out_.append("- ", 2);
+            out_.put_ascii("- ");
             item(xs[i], col);
         }
     }
@@ -357,24 +376,26 @@ private:
     template <class T>
     void item(const std::vector<T>& xs, int col) {
         if (xs.empty())
-            out_.append("[]\n", 3);
+            out_.put_ascii("[]\n");
         else
             sequence(xs, col + 2, true);
     }
 
     // A policy: a two-item sequence that begins on the line of the outer dash.
     void item(const Policy& p, int col) {
-        out_.append("- ", 2);
+        out_.put_ascii("- ");
         text(p.first, col + 2);
         indent(col + 2);
-        out_.append("- ", 2);
+        out_.put_ascii("- ");
         item(p.second, col + 2);
     }
 
     void number(std::uint16_t n) {
-        char buf[5];
-        out_.append(buf, kinds::u16_digits(n, buf));
-        out_.push_back('\n');
+        out_.reserve(6);
+        char* d = out_.cursor();
+        d += kinds::u16_digits(n, d);
+        *d++ = '\n';
+        out_.commit(d);
     }
 
     // ---- scalars; `col` is the column of the key, "-" or "?" that introduces
@@ -382,61 +403,61 @@ private:
 
     void text(std::string_view s, int col, bool end_line = true) {
         switch (style_of(s)) {
-            case Style::Plain: out_.append(s); break;
+            case Style::Plain: out_.put_text(s); break;
             case Style::Single: single_quoted(s, col + 2); break;
             case Style::Double: double_quoted(s); break;
             case Style::Literal: literal(s, col + 2); return;  // ends its own lines
         }
-        if (end_line) out_.push_back('\n');
+        if (end_line) out_.put('\n');
     }
 
     // Only U+2028 and U+2029 can break a single-quoted text here (every other
     // line break forces another style); each run of them is followed by the
     // indentation before the next character.
     void single_quoted(std::string_view s, int indentation) {
-        out_.push_back('\'');
+        out_.put('\'');
         bool after_break = false;
         std::size_t run = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             unsigned char b = static_cast<unsigned char>(s[i]);
             if (b != '\'' && b != 0xE2 && !after_break) continue;
             if (b == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
-                out_.append(s.data() + run, i + 3 - run);
+                out_.put_text(s.substr(run, i + 3 - run));
                 run = i + 3;
                 i += 2;
                 after_break = true;
                 continue;
             }
-            out_.append(s.data() + run, i - run);
+            out_.put_text(s.substr(run, i - run));
             run = i;
             if (after_break) {
                 indent(indentation);
                 after_break = false;
             }
             if (b == '\'') {
-                out_.append("''", 2);
+                out_.put_ascii("''");
                 run = i + 1;
             }
         }
-        out_.append(s.data() + run, s.size() - run);
+        out_.put_text(s.substr(run, s.size() - run));
         if (after_break) indent(indentation);
-        out_.push_back('\'');
+        out_.put('\'');
     }
 
     void double_quoted(std::string_view s) {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        out_.push_back('"');
+        out_.put('"');
         std::size_t run = 0;
         for (std::size_t i = 0; i < s.size();) {
             unsigned char b = static_cast<unsigned char>(s[i]);
             CodePoint c = b < 0x80 ? CodePoint{b, 1} : decode(s, i);
             const bool escape = !is_printable(c.cp) || is_line_break(c.cp) || c.cp == '"' || c.cp == '\\';
             if (!escape) {
-                i += c.len;
+                i += c.length;
                 continue;
             }
-            out_.append(s.data() + run, i - run);
-            i += c.len;
+            out_.put_text(s.substr(run, i - run));
+            i += c.length;
             run = i;
             char e = 0;
             switch (c.cp) {
@@ -456,20 +477,20 @@ private:
                 case 0x2029: e = 'P'; break;
                 default: break;
             }
-            out_.push_back('\\');
+            out_.put('\\');
             if (e) {
-                out_.push_back(e);
+                out_.put(e);
             } else if (c.cp <= 0xFF) {
                 const char x[3] = {'x', kHex[c.cp >> 4], kHex[c.cp & 15]};
-                out_.append(x, 3);
+                out_.put_ascii({x, 3});
             } else {
                 const char u[5] = {'u', kHex[(c.cp >> 12) & 15], kHex[(c.cp >> 8) & 15], kHex[(c.cp >> 4) & 15],
                                    kHex[c.cp & 15]};
-                out_.append(u, 5);
+                out_.put_ascii({u, 5});
             }
         }
-        out_.append(s.data() + run, s.size() - run);
-        out_.push_back('"');
+        out_.put_text(s.substr(run, s.size() - run));
+        out_.put('"');
     }
 
     // A literal block: header, then the text line by line at `indentation`.
@@ -488,13 +509,13 @@ private:
             while (before > 0 && (static_cast<unsigned char>(s[before]) & 0xC0) == 0x80) --before;
             two_breaks = is_line_break(decode(s, before).cp);
         }
-        out_.push_back('|');
-        if (first.cp == ' ' || is_line_break(first.cp)) out_.push_back('2');
+        out_.put('|');
+        if (first.cp == ' ' || is_line_break(first.cp)) out_.put('2');
         if (!ends_break)
-            out_.push_back('-');
+            out_.put('-');
         else if (last_at == 0 || two_breaks)
-            out_.push_back('+');
-        out_.push_back('\n');
+            out_.put('+');
+        out_.put('\n');
 
         bool line_start = true;
         std::size_t run = 0;
@@ -504,28 +525,35 @@ private:
             if (is_line_break(c.cp)) {
                 line_start = true;
             } else if (line_start) {
-                out_.append(s.data() + run, i - run);
+                out_.put_text(s.substr(run, i - run));
                 run = i;
                 indent(indentation);
                 line_start = false;
             }
-            i += c.len;
+            i += c.length;
         }
-        out_.append(s.data() + run, s.size() - run);
-        if (!ends_break) out_.push_back('\n');
+        out_.put_text(s.substr(run, s.size() - run));
+        if (!ends_break) out_.put('\n');
     }
 
-    std::string& out_;
+    TextBuffer& out_;
 };
 
 }  // namespace
 
 template <class R>
-void write_yaml(const R& rec, std::string& out) {
+void write_yaml(const R& rec, TextBuffer& out) {
     YamlWriter(out).mapping(rec, 0, false);
 }
 
-#define VANTREL_INSTANTIATE(R) template void write_yaml(const R&, std::string&);
+template <class R>
+void write_yaml(const R& rec, std::string& out) {
+    write_to_string(out, [&](TextBuffer& b) { write_yaml(rec, b); });
+}
+
+#define VANTREL_INSTANTIATE(R) \
+    template void write_yaml(const R&, TextBuffer&); \
+    template void write_yaml(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

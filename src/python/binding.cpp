@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
+#include "corvane/unique_keys.hpp"
 #include "python/fields.hpp"
 
 namespace vantrel::py {
@@ -71,6 +72,17 @@ PyObject* internal_failure_type() noexcept {
     return internal_failure_cell;
 }
 
+void detail::prepare_exception_state() noexcept {
+    // The call is declared pure: its result must be used, or it is dropped.
+    const int pending = std::uncaught_exceptions();
+    asm volatile("" : : "r"(pending));
+    static const bool keyed = pthread_key_create(&exception_state_key, nullptr) == 0;
+    exception_state_keyed = keyed;
+    // Without the key (or the storage to set it) the next entry asks again.
+    static char asked;
+    if (keyed) pthread_setspecific(exception_state_key, &asked);
+}
+
 void throw_error_already_set() { throw ErrorAlreadySet{}; }
 void throw_message(std::string message) {
     if (backtraces_enabled()) append_backtrace(message);
@@ -119,7 +131,9 @@ void object_creation_failed(const char* name) {
     throw InternalFailure{std::string("failed to create a new ") + name + " object"};
 }
 
-PyTypeObject* make_type(const TypeParts& parts) noexcept {
+namespace {
+
+PyTypeObject* build_type(const TypeParts& parts) {
     std::string doc;
     if (parts.signature) {
         doc = std::string(parts.name) + parts.signature + "\n--\n\n";
@@ -139,6 +153,19 @@ PyTypeObject* make_type(const TypeParts& parts) noexcept {
 
     PyType_Spec spec{parts.qualified_name, static_cast<int>(parts.basic_size), 0, Py_TPFLAGS_DEFAULT, slots.data()};
     return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+}
+
+}  // namespace
+
+// The doc text and slot list are built in C++ storage: running out of memory
+// there is a MemoryError, not an exception escaping a noexcept function.
+PyTypeObject* make_type(const TypeParts& parts) noexcept {
+    try {
+        return build_type(parts);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
 }
 
 // ---- the argument binder -------------------------------------------------------
@@ -324,16 +351,9 @@ TextMap Conv<TextMap>::from_py(PyObject* v) {
     // Keys of str subclasses may hash apart while holding equal texts; the
     // map keeps one entry per text, at its first place, with the last value.
     if (!plain_keys) {
-        std::unordered_map<std::string_view, std::size_t> seen;
         TextMap unique;
-        unique.reserve(out.size());
-        for (auto& [k, val] : out) {
-            auto [it, fresh] = seen.try_emplace(k, unique.size());
-            if (fresh)
-                unique.emplace_back(k, std::move(val));
-            else
-                unique[it->second].second = std::move(val);
-        }
+        corvane::UniqueKeyList builder(unique, out.size());
+        for (auto& [k, val] : out) builder.put(std::move(k), std::move(val));
         return unique;
     }
     return out;

@@ -7,11 +7,14 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace vantrel::py {
@@ -51,9 +54,29 @@ void raise_current_exception() noexcept;
 // a Python exception set) when it cannot be created.
 PyObject* internal_failure_type() noexcept;
 
+// The C++ runtime keeps each thread's exception state in thread-local
+// storage of a library loaded after the interpreter, which the C library
+// allocates on the thread's first throw; if that allocation fails, the
+// process ends. So each thread asks for the state on its first entry, while
+// memory is still at hand, and a later throw (of std::bad_alloc, say) needs
+// no new storage. Asking is slow where other libraries were loaded later; a
+// thread-specific key, empty in every new thread, marks the threads that
+// have asked.
+namespace detail {
+void prepare_exception_state() noexcept;
+inline pthread_key_t exception_state_key;
+inline bool exception_state_keyed = false;  // the key exists
+}  // namespace detail
+
+inline void ensure_exception_state() noexcept {
+    if (!detail::exception_state_keyed || !pthread_getspecific(detail::exception_state_key))
+        detail::prepare_exception_state();
+}
+
 // Wraps every entry point: no C++ exception may reach the interpreter.
 template <class Ret, class F>
 inline Ret guard(Ret on_error, F&& body) noexcept {
+    ensure_exception_state();
     try {
         return body();
     } catch (...) {
@@ -204,6 +227,7 @@ void dealloc(PyObject* self) noexcept {
 // the allocation fails.
 template <class R>
 PyObject* new_object(PyTypeObject* type, R&& rec) noexcept {
+    static_assert(std::is_nothrow_move_constructible_v<R>, "the record is moved into place without a way to fail");
     PyObject* self = type->tp_alloc(type, 0);
     if (!self) return nullptr;
     auto* o = reinterpret_cast<Object<R>*>(self);

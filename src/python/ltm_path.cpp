@@ -42,18 +42,6 @@ std::string full_path_or_error(std::string_view path, std::optional<std::string_
 
 namespace {
 
-// An unsigned 16-bit decimal number of ASCII digits (leading zeros allowed).
-std::optional<std::uint16_t> read_u16(std::string_view digits) {
-    std::uint32_t n = 0;
-    if (digits.empty()) return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::uint32_t>(c - '0');
-        if (n > 0xFFFF) return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(n);
-}
-
 // Four numbers 0 to 255 joined by ".", each without a leading zero.
 bool is_dotted_quad(std::string_view s) {
     for (int part = 0; part < 4; ++part) {
@@ -90,7 +78,9 @@ Ref ltm_path_val(const Object<LtmPath>& o) { return to_py_str(o.rec.text); }
 Ref ltm_path_port(const Object<LtmPath>& o) {
     auto m = corvane::match_ltm_path(o.rec.text);
     if (!m) return optional_int(std::nullopt);
-    if (m->port) return optional_int(read_u16(*m->port));
+    // The captures are \d+, so never begin with the "+" that read_u16 allows;
+    // digits outside ASCII give None.
+    if (m->port) return optional_int(corvane::read_u16(*m->port));
     if (m->svc) return optional_int(corvane::service_port(*m->svc));
     return optional_int(std::nullopt);
 }
@@ -98,7 +88,7 @@ Ref ltm_path_port(const Object<LtmPath>& o) {
 Ref ltm_path_rd(const Object<LtmPath>& o) {
     auto m = corvane::match_ltm_path(o.rec.text);
     if (!m || !m->rd) return optional_int(std::nullopt);
-    return optional_int(read_u16(*m->rd));
+    return optional_int(corvane::read_u16(*m->rd));
 }
 
 Ref ltm_path_partition(const Object<LtmPath>& o, PyObject* const* args) {

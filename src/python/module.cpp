@@ -86,7 +86,7 @@ PyObject* init() {
         throw_error_already_set();
     }
     if (module_cell) return Py_NewRef(module_cell);
-    Ref module = Ref::checked(PyModule_Create2(&module_def, 1013));
+    Ref module = Ref::checked(PyModule_Create2(&module_def, PYTHON_API_VERSION));
     init_module(module.get());
     if (!module_cell) module_cell = Py_NewRef(module.get());
     return Py_NewRef(module_cell);

@@ -11,14 +11,6 @@ namespace vantrel::py {
 
 namespace {
 
-PoolMember default_pool_member() {
-    PoolMember m;
-    m.fqdn = MemberFqdn{"disabled", "none"};
-    m.monitor = "default";
-    m.ratio = 1;
-    return m;
-}
-
 constexpr const char* name_names[] = {"name"};
 constexpr const char* default_partition_names[] = {"default_partition"};
 

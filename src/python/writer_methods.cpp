@@ -4,8 +4,10 @@
 // try_to_csv is the one ValueError.
 #include "python/writer_methods.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/formats.hpp"
 #include "python/classes.hpp"
@@ -20,10 +22,62 @@ PyObject* decode(std::string_view s) noexcept {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict");
 }
 
-[[noreturn]] void written_text_invalid() {
+constexpr const char* written_text_out_of_memory = "out of memory: the written text could not be made a str";
+
+// Decoding fails on bad bytes, or when the str cannot be allocated; the
+// message says which.
+[[noreturn]] void written_text_failed() {
+    const bool bad_bytes = PyErr_ExceptionMatches(PyExc_UnicodeDecodeError);
     PyErr_Clear();
-    throw_internal("the written text is not valid UTF-8");
+    throw_internal(bad_bytes ? "the written text is not valid UTF-8" : written_text_out_of_memory);
 }
+
+// The writers' storage is the memory of the result str: a compact ASCII str
+// grown by reallocation (which moves large blocks without copying them) and
+// cut to size at the end, so ASCII text is written once, where it stays.
+// Text with a byte >= 0x80 is decoded from it into a new str once written;
+// until then the str is only memory and never leaves this class.
+class StrStorage final : public formats::TextBuffer::Storage {
+public:
+    StrStorage() = default;
+    StrStorage(const StrStorage&) = delete;
+    StrStorage& operator=(const StrStorage&) = delete;
+    ~StrStorage() { Py_XDECREF(str_); }
+
+    char* grow(std::size_t, std::size_t want, std::size_t& capacity) override {
+        const auto n = static_cast<Py_ssize_t>(want);
+        if (!str_) {
+            str_ = PyUnicode_New(n, 127);
+            if (!str_) out_of_memory();
+        } else if (PyUnicode_Resize(&str_, n) < 0) {
+            out_of_memory();  // str_ is unchanged and still ours
+        }
+        capacity = want;
+        return static_cast<char*>(PyUnicode_DATA(str_));
+    }
+
+    // The str holding what `out` wrote.
+    Ref finish(const formats::TextBuffer& out) {
+        const auto n = static_cast<Py_ssize_t>(out.size());
+        if (!str_ || n == 0) return Ref::checked(PyUnicode_New(0, 127));
+        if (out.non_ascii()) {
+            PyObject* s = PyUnicode_DecodeUTF8(static_cast<const char*>(PyUnicode_DATA(str_)), n, "strict");
+            if (!s) written_text_failed();
+            return Ref::steal(s);
+        }
+        if (PyUnicode_Resize(&str_, n) < 0) out_of_memory();
+        return Ref::steal(std::exchange(str_, nullptr));
+    }
+
+private:
+    // A result that cannot be allocated is an internal failure that says so.
+    [[noreturn]] static void out_of_memory() {
+        PyErr_Clear();
+        throw_internal(written_text_out_of_memory);
+    }
+
+    PyObject* str_ = nullptr;
+};
 
 [[noreturn]] void csv_refused() {
     PyErr_Clear();
@@ -31,29 +85,29 @@ PyObject* decode(std::string_view s) noexcept {
     throw_error_already_set();
 }
 
-// The pending Python error, as the message of an internal failure.
+// The pending Python error, as the message of an internal failure. Clean-up
+// is by owning handles: building the message may itself run out of memory.
 [[noreturn]] void dict_failed() {
+    Ref exc = Ref::steal(PyErr_GetRaisedException());
     std::string message = "failed to build a dict";
-    PyObject* exc = PyErr_GetRaisedException();
-    if (exc) {
-        if (PyObject* text = PyObject_Str(exc)) {
+    if (exc && PyErr_GivenExceptionMatches(exc.get(), PyExc_MemoryError)) {
+        message += ": out of memory";
+    } else if (exc) {
+        if (Ref text = Ref::steal(PyObject_Str(exc.get()))) {
             Py_ssize_t n = 0;
-            if (const char* s = PyUnicode_AsUTF8AndSize(text, &n); s && n > 0) message += ": " + std::string(s, n);
-            Py_DECREF(text);
+            if (const char* s = PyUnicode_AsUTF8AndSize(text.get(), &n); s && n > 0) message.append(": ").append(s, n);
         }
-        Py_DECREF(exc);
     }
     PyErr_Clear();
     throw_internal(std::move(message));
 }
 
-template <class R, void (*Write)(const R&, std::string&)>
+template <class R, void (*Write)(const R&, formats::TextBuffer&)>
 Ref text_body(const Object<R>& o) {
-    std::string out;
+    StrStorage storage;
+    formats::TextBuffer out(storage);
     Write(o.rec, out);
-    PyObject* s = decode(out);
-    if (!s) written_text_invalid();
-    return Ref::steal(s);
+    return storage.finish(out);
 }
 
 template <class R>

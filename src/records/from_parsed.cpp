@@ -31,7 +31,7 @@ std::vector<Text> texts(const std::vector<std::string_view>& slices, TextStore* 
 // A matching path holds no white space, so its name needs no trimming.
 std::string_view kept_name(const corvane::LtmPath& path, const std::optional<corvane::LtmPathCaptures>& m) {
     if (m && !m->rd && !m->port && !m->svc) return m->name;
-    return trim_view(path.text);
+    return trim_white_space(path.text);
 }
 
 // kept_name for a member. Neither ":" nor "%" can be part of a partition or
@@ -39,7 +39,7 @@ std::string_view kept_name(const corvane::LtmPath& path, const std::optional<cor
 // not; members nearly always carry a port, and the matcher is not run.
 std::string_view member_name(const corvane::LtmPath& path) {
     for (char c : path.text) {
-        if (c == ':' || c == '%') return trim_view(path.text);
+        if (c == ':' || c == '%') return trim_white_space(path.text);
     }
     return kept_name(path, corvane::match_ltm_path(path.text));
 }
@@ -82,7 +82,7 @@ TextMap collect_records(const corvane::DataGroupRecords& parsed, TextStore* stor
 // and only the three paths go through their path values.
 Virtual from_parsed(const corvane::Virtual& p, TextStore* store) {
     return Virtual{
-        .name = text(trim_view(p.name.fmt()), store),
+        .name = text(trim_white_space(p.name.fmt()), store),
         .destination = text(p.destination.fmt(), store),
         .description = text(p.description, store),
         .partition = text(p.partition, store),
@@ -144,7 +144,7 @@ Partition from_parsed(const corvane::Partition& p, TextStore* store) {
 // a partition part; otherwise "".
 SnatPool from_parsed(const corvane::SnatPool& p, TextStore* store) {
     return SnatPool{
-        .name = text(trim_view(p.name.fmt()), store),
+        .name = text(trim_white_space(p.name.fmt()), store),
         .members = texts(p.members, store),
         .partition = text(p.partition_or(std::nullopt).value_or(""), store),
     };

@@ -80,6 +80,23 @@ struct PoolMember {
     bool operator==(const PoolMember&) const = default;
 };
 
+// The "fqdn" of a member that names none; the writers leave it out.
+inline MemberFqdn default_member_fqdn() { return MemberFqdn{"disabled", "none"}; }
+inline bool is_default_member_fqdn(const MemberFqdn& f) noexcept {
+    return f.autopopulate == "disabled" && f.name == "none";
+}
+
+// A member before any of its keys is read (the readers' start and
+// PoolMember.new_default()): "fqdn", "monitor" and "ratio" hold the values
+// the writers leave out, so a written member reads back unchanged.
+inline PoolMember default_pool_member() {
+    PoolMember m;
+    m.fqdn = default_member_fqdn();
+    m.monitor = "default";
+    m.ratio = 1;
+    return m;
+}
+
 struct Pool {
     Text name;  // object path
     std::vector<PoolMember> members;

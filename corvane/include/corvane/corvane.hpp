@@ -11,4 +11,5 @@
 #include "corvane/pool.hpp"
 #include "corvane/service_ports.hpp"
 #include "corvane/snat_pool.hpp"
+#include "corvane/unicode.hpp"
 #include "corvane/virtual.hpp"

@@ -2,6 +2,8 @@
 // tab, CR and LF only; every value is a slice of the input.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +13,10 @@
 namespace corvane {
 
 using KeyValuePairs = std::vector<std::pair<std::string_view, std::string_view>>;
+
+// An unsigned 16-bit decimal number: an optional "+", then ASCII digits,
+// nothing else; nullopt for anything else or above 65535.
+std::optional<std::uint16_t> read_u16(std::string_view text) noexcept;
 
 // A skipped block: its word and its lines.
 struct SkippedBlock {

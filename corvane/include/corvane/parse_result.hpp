@@ -53,11 +53,15 @@ struct ParseError {
 std::string format_parse_error(const ParseError& error);
 void write_parse_error(std::string& out, const ParseError& error);
 
+// How write_quoted writes a byte that is not UTF-8: the parse errors escape
+// it; the record readers' messages write the replacement character itself.
+enum class MalformedByte : std::uint8_t { Escape, Replace };
+
 // Appends `text` between double quotes with the escapes of the error text
 // form (backslash, double quote, \t \r \n \0, and \u{...} for grapheme
-// extenders and non-printable characters). Bytes that are not UTF-8 are
-// written as \u{fffd}.
-void write_quoted(std::string& out, std::string_view text);
+// extenders and non-printable characters). A byte that is not UTF-8 is
+// written as \u{fffd}, or as U+FFFD with MalformedByte::Replace.
+void write_quoted(std::string& out, std::string_view text, MalformedByte malformed = MalformedByte::Escape);
 
 // True for the characters that quoted texts write as \u{...}: grapheme
 // extenders, controls, format and private-use characters, unassigned code

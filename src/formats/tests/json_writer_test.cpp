@@ -79,6 +79,11 @@ TEST(JsonWriter, StringEscapes) {
         {"passed unchanged", "\x7f/\xc3\xa9\xe2\x80\xa8\xf0\x9f\x98\x80", "\"\x7f/\xc3\xa9\xe2\x80\xa8\xf0\x9f\x98\x80\""},
         {"blanks kept", " word ", R"(" word ")"},
         {"empty", "", R"("")"},
+        // Past the first block of sixteen bytes, and in the last block,
+        // which overlaps the one before.
+        {"escapes after sixteen bytes", "0123456789abcdefg\"h\x01", R"("0123456789abcdefg\"h\u0001")"},
+        {"escape as the last byte of 33", std::string(32, 'x') + "\\", std::string(1, '"').append(32, 'x').append(R"(\\")")},
+        {"non-ASCII after an escape", "\"0123456789abcdef\xc3\xa9", "\"\\\"0123456789abcdef\xc3\xa9\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

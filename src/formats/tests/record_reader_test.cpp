@@ -304,26 +304,5 @@ TEST(ReadMessages, StringDescriptions) {
     }
 }
 
-TEST(TextMapBuilder, LaterValueReplacesEarlierInPlace) {
-    TextMap map{{"stale", "x"}};
-    TextMapBuilder b(map);
-    b.put("a", "1");
-    b.put("b", "2");
-    b.put("a", "3");
-    EXPECT_EQ(map, (TextMap{{"a", "3"}, {"b", "2"}}));
-}
-
-TEST(TextMapBuilder, ManyKeysWithRepeats) {
-    TextMap map;
-    TextMapBuilder b(map);
-    for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 2000; ++i) b.put("key" + std::to_string(i), std::to_string(round));
-    ASSERT_EQ(map.size(), 2000u);
-    for (int i = 0; i < 2000; ++i) {
-        EXPECT_EQ(map[i].first, "key" + std::to_string(i));
-        EXPECT_EQ(map[i].second, "2");
-    }
-}
-
 }  // namespace
 }  // namespace vantrel::formats

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  |     ^\n"
                     "invalid floating-point number\n"
                     "value is out of range\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct MessageCase {
     const char* name;
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid array\n" + recursion},
         MessageCase{"inline_tables_128_deep", "a = " + nested_inline_tables(128), "invalid inline table\n" + recursion},
         MessageCase{"dotted_key_128_parts", dotted_key(128) + " = 1", "invalid key\n" + recursion}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TomlParser, LimitsStopJustBelow) {
     EXPECT_EQ(parse_message("a = " + std::string(127, '[') + std::string(127, ']')), "");

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\nvirtual_servers = [['a', 'b']]",
                  shown("virtual_servers = [['a', 'b']]", 20, 10,
                        "invalid length 4, expected struct Virtual with 23 elements", 5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Message, TomlReadFailure,
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "missing field `name`"},
         FailCase{"table_of_unknown_name", message_of<Virtual>, "[server]\n" + vs_required,
                  "missing field `name`"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- what reads ------------------------------------------------------------------------
 

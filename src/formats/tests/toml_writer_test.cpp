@@ -155,6 +155,9 @@ TEST(TomlWriter, StringForms) {
         {"CR LF: multi-line basic", "a\r\nb\"", "\"\"\"\na\\r\nb\\\"\"\"\""},
         {"line feed and backslash: multi-line literal", "a\\\nb", "'''\na\\\nb'''"},
         {"line feed, backslash, CR: multi-line basic", "a\\\r\nb", "\"\"\"\na\\\\\\r\nb\"\"\""},
+        {"line feeds kept past sixteen bytes", "0123456789abcdef\n0123456789abcdef\n",
+         "\"\"\"\n0123456789abcdef\n0123456789abcdef\n\"\"\""},
+        {"DEL past sixteen bytes", "0123456789abcdefgh\x7f", "\"0123456789abcdefgh\\u007F\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

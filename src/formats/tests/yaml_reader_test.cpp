@@ -183,8 +183,8 @@ TEST_P(YamlMessages, Message) {
     EXPECT_EQ(c.read(c.text), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), [](const auto& info) {
-    std::string id = info.param.id;
+INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), [](const auto& row) {
+    std::string id = row.param.id;
     for (char& ch : id)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return id;
