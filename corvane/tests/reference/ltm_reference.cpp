@@ -148,9 +148,10 @@ ItemOutcome ltm_item(Ctx& c, Sv& s, Scratch& x, LtmSink& sink, bool& has_common)
             return ItemOutcome::Read;
         }
     }
-    if (skip_block(c, s, nullptr, nullptr)) return ItemOutcome::Skipped;
-    if (s.front() == '{' && word_list_block(c, s, nullptr)) return ItemOutcome::Skipped;
-    if (skip_line_item(c, s)) return ItemOutcome::Skipped;
+    // Qualified: the library's pieces of the same names would be found too.
+    if (reference::skip_block(c, s, nullptr, nullptr)) return ItemOutcome::Skipped;
+    if (s.front() == '{' && reference::word_list_block(c, s, nullptr)) return ItemOutcome::Skipped;
+    if (reference::skip_line_item(c, s)) return ItemOutcome::Skipped;
     return ItemOutcome::End;
 }
 
