@@ -2,17 +2,19 @@
 // else is skipped block by block or line by line. Succeeds on any text.
 #include "corvane/ltm.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "detail.hpp"
 #include "objects.hpp"
+#include "scan.hpp"
 
 namespace corvane {
 
 namespace detail {
 namespace {
-
-enum class ItemOutcome { Read, Skipped, End };
 
 // The objects being read, one of each kind, kept across items.
 struct Scratch {
@@ -23,40 +25,112 @@ struct Scratch {
     Partition partition;
 };
 
-// One top-level item at `s` (white space already skipped), handed to `sink`
-// when it is an object. End: the repetition stops here.
-ItemOutcome ltm_item(Ctx& c, Sv& s, Scratch& x, LtmSink& sink, bool& has_common) {
-    if (s.empty()) return ItemOutcome::End;  // the streaming header asks for more
-    if (s.front() == 'l') {
-        if (parse_virtual(c, s, x.virtual_server)) {
+// Which object parser can get past its keyword at the start of a line.
+enum class Header { None, Virtual, Pool, SnatPool, DataGroup, Partition, SnatPoolCut };
+
+// The object keywords but the partition's begin with "ltm " and differ in
+// their fifth byte, so at most one parser can match; the others would fail
+// with "Tag" at once. SnatPoolCut: the text ends with a beginning of
+// "ltm snatpool", where the streaming keyword asks for more input.
+Header header_at(Sv s) noexcept {
+    if (s.front() == 'a') return s.starts_with("auth partition") ? Header::Partition : Header::None;
+    if (s.size() < 12 && Sv("ltm snatpool").starts_with(s)) return Header::SnatPoolCut;
+    if (s.size() < 5 || s.substr(0, 4) != "ltm ") return Header::None;
+    switch (s[4]) {
+        case 'v':
+            return s.starts_with("ltm virtual") ? Header::Virtual : Header::None;
+        case 'p':
+            return s.starts_with("ltm pool") ? Header::Pool : Header::None;
+        case 's':
+            return s.starts_with("ltm snatpool") ? Header::SnatPool : Header::None;
+        case 'd':
+            return s.starts_with("ltm data-group internal") ? Header::DataGroup : Header::None;
+        default:
+            return Header::None;
+    }
+}
+
+// The object whose header begins at `s`, handed to `sink` when it reads.
+bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& has_common) {
+    switch (header) {
+        case Header::Virtual:
+            if (!parse_virtual(c, s, x.virtual_server)) return false;
             sink.add(std::move(x.virtual_server));
-            return ItemOutcome::Read;
-        }
-        if (parse_pool(c, s, x.pool)) {
+            return true;
+        case Header::Pool:
+            if (!parse_pool(c, s, x.pool)) return false;
             sink.add(std::move(x.pool));
-            return ItemOutcome::Read;
-        }
-        if (parse_snat_pool(c, s, x.snat_pool)) {
+            return true;
+        case Header::SnatPool:
+            if (!parse_snat_pool(c, s, x.snat_pool)) return false;
             sink.add(std::move(x.snat_pool));
-            return ItemOutcome::Read;
-        }
-        if (!ordinary(c)) return ItemOutcome::End;
-        if (parse_data_group(c, s, x.data_group)) {
+            return true;
+        case Header::DataGroup:
+            if (!parse_data_group(c, s, x.data_group)) return false;
             sink.add(std::move(x.data_group));
-            return ItemOutcome::Read;
-        }
-    } else if (s.front() == 'a') {
-        if (parse_partition(c, s, x.partition)) {
+            return true;
+        case Header::Partition:
+            if (!parse_partition(c, s, x.partition)) return false;
             has_common = has_common || x.partition.name == "Common";
             sink.add(std::move(x.partition));
-            return ItemOutcome::Read;
-        }
+            return true;
+        default:
+            return fail(c, s, ErrorKind::Tag);
     }
-    if (skip_block(c, s, nullptr, nullptr)) return ItemOutcome::Skipped;
-    if (s.front() == '{' && word_list_block(c, s, nullptr)) return ItemOutcome::Skipped;
-    if (skip_line_item(c, s)) return ItemOutcome::Skipped;
-    return ItemOutcome::End;
 }
+
+// Where skip_block ends when its "{" stands at `open`. Its lines run up to
+// the first "}" (there is no nesting), and the separated list of lines gives
+// success exactly when the body is empty or the white space before that "}"
+// holds a tab or a line end; a blank alone makes the last line touch it.
+// The first "}" is remembered: the failed block starts of a long stretch
+// without a fitting one all end at the same brace, and it is found once.
+class BlockEnds {
+public:
+    bool find(LineScanner& scan, const char* d, std::size_t size, std::size_t open, std::size_t& end) noexcept {
+        const std::size_t body = scan.next_non_ws(open + 1);
+        if (body >= size) return false;
+        if (d[body] == '}') {
+            end = body + 1;
+            return true;
+        }
+        if (body < from_ || body > close_) {
+            from_ = body;
+            close_ = scan.next_close(body);
+            fits_ = close_ < size && after_line_end(d, from_, close_);
+        }
+        if (!fits_) return false;
+        end = close_ + 1;
+        return true;
+    }
+
+private:
+    // The blanks before `q` end at a tab or a line end. `from` (before `q`)
+    // is not white space, so the walk stops there at the latest.
+    static bool after_line_end(const char* d, std::size_t from, std::size_t q) noexcept {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Indents are long: eight blanks at a time.
+        while (q - from >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, d + q - 8, 8);
+            word ^= 0x2020202020202020u;
+            if (word != 0) {
+                q -= static_cast<std::size_t>(__builtin_clzll(word)) >> 3;
+                break;
+            }
+            q -= 8;
+        }
+#endif
+        while (d[q - 1] == ' ') --q;
+        const char ch = d[q - 1];
+        return ch == '\t' || ch == '\r' || ch == '\n';
+    }
+
+    // No "}" in [from_, close_); close_ is one, or the end of the text.
+    std::size_t from_ = SIZE_MAX;
+    std::size_t close_ = 0;
+    bool fits_ = false;
+};
 
 // Keeps every object, for the parse that returns the whole configuration.
 class LtmCollector final : public LtmSink {
@@ -74,24 +148,115 @@ private:
 
 }  // namespace
 
+// True for the grammar's white space.
+inline bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+// Where the next item must be tried, passing over plain lines. A line is
+// plain when its first word is not flagged (it cannot begin an object
+// keyword, a "{" or a word list), no other word of it begins with "{" (so
+// skip_block fails on it), and it does not reach into the flagged tail of the
+// text: its only item is then the rest of the line, and the next item starts
+// at the next line start. The one exception is a line of a single word before
+// a line that begins with "{": skip_block reads that word, the line end and
+// the "{", so such a line is not plain either.
+//
+// The search starts either at the line start `from` (the text's first item),
+// or at the line end `from` of a line whose item was the rest of the line.
+class Landing {
+public:
+    Landing(LineScanner& scan, const char* d) noexcept : scan_(scan), d_(d) {}
+
+    std::size_t at_line_start(std::size_t t) noexcept {
+        std::size_t last_eol = SIZE_MAX;
+        scan_.next_flagged(t, last_eol);
+        if (last_eol == SIZE_MAX) return t;  // the flag is on this line
+        return line_with_flag(t, last_eol, true);
+    }
+
+    std::size_t after_line_end(std::size_t eol) noexcept {
+        std::size_t last_eol = eol;
+        scan_.next_flagged(eol, last_eol);
+        return line_with_flag(eol, last_eol, false);
+    }
+
+private:
+    // The start of the line after `last_eol`, or of the line before it when
+    // that is a single word (not before `lower`, where the search began).
+    std::size_t line_with_flag(std::size_t lower, std::size_t last_eol, bool lower_is_line_start) noexcept {
+        const std::size_t line = scan_.next_non_ws(last_eol);
+        if (d_[line] != '{') return line;
+        std::size_t end = line;
+        while (end > lower && is_ws(d_[end - 1])) --end;
+        if (end == lower) return line;  // no line in between
+        std::size_t word = end;
+        while (word > lower && !is_ws(d_[word - 1])) --word;
+        if (word == lower) return lower_is_line_start ? word : line;
+        // Alone on its line when the white space before it holds a line end;
+        // after a line end `lower` is one, so the walk stops there.
+        for (std::size_t i = word; is_ws(d_[i - 1]); --i) {
+            if (d_[i - 1] == '\n' || d_[i - 1] == '\r') return word;
+        }
+        return line;
+    }
+
+    LineScanner& scan_;
+    const char* d_;
+};
+
+// The repetition over top-level items. Each item starts after white space, at
+// `t`, and is the first of these that reads: an object (only when the line
+// begins with its keyword), skip_block, a word list (only at a "{"), the rest
+// of the line. Every item consumes at least one byte. The repetition ends at
+// the end of the text, or where a text ends inside or at the beginning of an
+// "ltm snatpool" block; the rest starts there. Plain lines (see Landing)
+// are passed over without trying their item.
 bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
-    // Every alternative begins with optional white space, so each try may
-    // start after it; the rest of a stopped repetition is the same once the
-    // trailing white space is skipped.
+    const char* const d = s.data();
+    const std::size_t size = s.size();
+    LineScanner scan(s);
+    BlockEnds block_ends;
     Scratch x;
     bool has_common = false;
-    Sv t = skip_ws(s);
-    for (;;) {
-        Sv before = t;
-        if (ltm_item(c, t, x, sink, has_common) == ItemOutcome::End) {
-            t = before;
-            break;
+    Landing landing(scan, d);
+    std::size_t t = size == 0 ? 0 : landing.at_line_start(scan.next_non_ws(0));
+    while (t < size) {
+        const char first = d[t];
+        if (first == 'l' || first == 'a') {
+            const Header header = header_at(Sv(d + t, size - t));
+            if (header == Header::SnatPoolCut) break;
+            if (header != Header::None) {
+                Sv u(d + t, size - t);
+                if (read_object(c, u, header, x, sink, has_common)) {
+                    t = scan.next_non_ws(static_cast<std::size_t>(u.data() - d));
+                    continue;
+                }
+                if (!ordinary(c)) break;  // a snatpool block cut by the end of the text
+            }
         }
-        if (t.size() == before.size()) return fail(c, before, ErrorKind::Many0);
-        t = skip_ws(t);
+        // skip_block: a word (up to white space), white space, "{".
+        const std::size_t word_end = scan.next_ws(t);
+        const std::size_t after_word = scan.next_non_ws(word_end);
+        if (after_word < size && d[after_word] == '{') {
+            std::size_t end;
+            if (block_ends.find(scan, d, size, after_word, end)) {
+                t = scan.next_non_ws(end);
+                continue;
+            }
+        }
+        if (first == '{') {
+            Sv u(d + t, size - t);
+            if (word_list_block(c, u, nullptr)) {
+                t = scan.next_non_ws(static_cast<std::size_t>(u.data() - d));
+                continue;
+            }
+        }
+        // The rest of the line; then plain lines are passed over.
+        const std::size_t eol =
+            word_end < size && (d[word_end] == '\n' || d[word_end] == '\r') ? word_end : scan.next_eol(word_end);
+        t = eol < size ? landing.after_line_end(eol) : size;
     }
     if (!has_common) sink.add(Partition{"Common", "", 0});
-    s = t;
+    s = Sv(d + t, size - t);
     return true;
 }
 

@@ -1,0 +1,204 @@
+// The block classifiers behind LineScanner, one per instruction set, and the
+// choice among them.
+#include "scan.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define CORVANE_SCAN_X86 1
+#else
+#define CORVANE_SCAN_X86 0
+#endif
+
+namespace corvane::detail {
+
+namespace {
+
+// The byte masks of one block, before they are combined.
+struct ByteMasks {
+    std::uint64_t ws, eol, close, open, first, second;  // first: "l" "a"; second: "t" "u"
+};
+
+// The masks of a block from its byte masks; `ws_before` is carried from the
+// block before.
+inline BlockMasks combine(const ByteMasks& b, bool& ws_before) noexcept {
+    const std::uint64_t word_starts = ~b.ws & ((b.ws << 1) | std::uint64_t{ws_before});
+    ws_before = (b.ws >> 63) != 0;
+    const std::uint64_t keyword = b.first & ((b.second >> 1) | (std::uint64_t{1} << 63));
+    return BlockMasks{b.ws, b.eol, b.close, word_starts & (b.open | keyword)};
+}
+
+void classify_portable(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept {
+    for (std::size_t i = 0; i < count; ++i, p += 64) {
+        ByteMasks b{0, 0, 0, 0, 0, 0};
+        for (unsigned k = 0; k < 64; ++k) {
+            const std::uint64_t bit = std::uint64_t{1} << k;
+            switch (p[k]) {
+                case '\r':
+                case '\n':
+                    b.eol |= bit;
+                    b.ws |= bit;
+                    break;
+                case ' ':
+                case '\t':
+                    b.ws |= bit;
+                    break;
+                case '}':
+                    b.close |= bit;
+                    break;
+                case '{':
+                    b.open |= bit;
+                    break;
+                case 'l':
+                case 'a':
+                    b.first |= bit;
+                    break;
+                case 't':
+                case 'u':
+                    b.second |= bit;
+                    break;
+                default:
+                    break;
+            }
+        }
+        out[i] = combine(b, ws_before);
+    }
+}
+
+#if CORVANE_SCAN_X86
+
+inline std::uint64_t bits16(__m128i v, unsigned shift) noexcept {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+}
+
+void classify_sse2(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept {
+    const __m128i sp = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i l = _mm_set1_epi8('l');
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i u = _mm_set1_epi8('u');
+    for (std::size_t i = 0; i < count; ++i, p += 64) {
+        ByteMasks b{0, 0, 0, 0, 0, 0};
+        for (unsigned k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i eol = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+            const __m128i ws = _mm_or_si128(eol, _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab)));
+            const unsigned shift = 16 * k;
+            b.ws |= bits16(ws, shift);
+            b.eol |= bits16(eol, shift);
+            b.close |= bits16(_mm_cmpeq_epi8(v, close), shift);
+            b.open |= bits16(_mm_cmpeq_epi8(v, open), shift);
+            b.first |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, l), _mm_cmpeq_epi8(v, a)), shift);
+            b.second |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, t), _mm_cmpeq_epi8(v, u)), shift);
+        }
+        out[i] = combine(b, ws_before);
+    }
+}
+
+// The two halves' byte masks as one 64-bit mask.
+__attribute__((target("avx2"))) inline std::uint64_t bits64(__m256i lo, __m256i hi) noexcept {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))} |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))} << 32;
+}
+
+__attribute__((target("avx2"))) inline __m256i either(__m256i v, __m256i x, __m256i y) noexcept {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, x), _mm256_cmpeq_epi8(v, y));
+}
+
+__attribute__((target("avx2"))) void classify_avx2(const char* p, std::size_t count, bool ws_before,
+                                                   BlockMasks* out) noexcept {
+    const __m256i sp = _mm256_set1_epi8(' ');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i close = _mm256_set1_epi8('}');
+    const __m256i open = _mm256_set1_epi8('{');
+    const __m256i l = _mm256_set1_epi8('l');
+    const __m256i a = _mm256_set1_epi8('a');
+    const __m256i t = _mm256_set1_epi8('t');
+    const __m256i u = _mm256_set1_epi8('u');
+    for (std::size_t i = 0; i < count; ++i, p += 64) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i eol_lo = either(lo, cr, lf);
+        const __m256i eol_hi = either(hi, cr, lf);
+        ByteMasks b;
+        b.ws = bits64(_mm256_or_si256(eol_lo, either(lo, sp, tab)), _mm256_or_si256(eol_hi, either(hi, sp, tab)));
+        b.eol = bits64(eol_lo, eol_hi);
+        b.close = bits64(_mm256_cmpeq_epi8(lo, close), _mm256_cmpeq_epi8(hi, close));
+        b.open = bits64(_mm256_cmpeq_epi8(lo, open), _mm256_cmpeq_epi8(hi, open));
+        b.first = bits64(either(lo, l, a), either(hi, l, a));
+        b.second = bits64(either(lo, t, u), either(hi, t, u));
+        out[i] = combine(b, ws_before);
+    }
+}
+
+bool has_avx2() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+#endif
+
+bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+}  // namespace
+
+ClassifyBlocks block_classifier(ScanIsa isa) noexcept {
+    switch (isa) {
+        case ScanIsa::Portable:
+            return classify_portable;
+#if CORVANE_SCAN_X86
+        case ScanIsa::Sse2:
+            return classify_sse2;
+        case ScanIsa::Avx2:
+            return has_avx2() ? classify_avx2 : nullptr;
+#endif
+        default:
+            return nullptr;
+    }
+}
+
+ClassifyBlocks best_block_classifier() noexcept {
+    static const ClassifyBlocks best = [] {
+        for (ScanIsa isa : {ScanIsa::Avx2, ScanIsa::Sse2}) {
+            if (ClassifyBlocks f = block_classifier(isa)) return f;
+        }
+        return block_classifier(ScanIsa::Portable);
+    }();
+    return best;
+}
+
+void LineScanner::load(std::size_t block) noexcept {
+    first_ = block;
+    const std::size_t start = block << 6;
+    const bool ws_before = start == 0 || is_ws(data_[start - 1]);
+    const std::size_t whole = size_ >> 6;
+    if (block < whole) {
+        count_ = std::min(kWindowBlocks, whole - block);
+        classify_(data_ + start, count_, ws_before, masks_);
+    } else {
+        // The last, partial block.
+        char tail[64];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, data_ + start, size_ - start);
+        classify_(tail, 1, ws_before, masks_);
+        count_ = 1;
+    }
+    // The flagged tail of the text.
+    const std::size_t tail_from = size_ > kFlaggedTail ? size_ - kFlaggedTail : 0;
+    const std::size_t end = start + (count_ << 6);
+    for (std::size_t b = std::max(tail_from, start) >> 6; (b << 6) < end; ++b) {
+        const std::size_t from = std::max(tail_from, b << 6) - (b << 6);
+        masks_[b - block].flagged |= ~std::uint64_t{0} << from;
+    }
+}
+
+}  // namespace corvane::detail

@@ -1,0 +1,126 @@
+// Forward searches over a configuration text, many bytes at a time, for the
+// whole-configuration parser. Each 64-byte block of the text is classified
+// once into bit masks; a search is then a shift and a count of trailing
+// zeros. The classifier is chosen once per process: AVX2 where the processor
+// has it, else SSE2 (x86-64), else a portable loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace corvane::detail {
+
+// One bit per byte of a 64-byte block, the first byte in the lowest bit.
+struct BlockMasks {
+    std::uint64_t ws;     // blank, tab, CR, LF: the grammar's white space
+    std::uint64_t eol;    // CR, LF
+    std::uint64_t close;  // "}"
+    // Words (runs without white space, the text's start counting as white
+    // space before it) that begin with "{", or with "l" or "a" followed by
+    // "t" or "u": every word that may begin an object keyword ("ltm ...",
+    // "auth partition") or a block opener. A word that begins in the last
+    // byte of the block is marked when it begins with "l" or "a".
+    std::uint64_t flagged;
+};
+
+// Classifies `count` whole 64-byte blocks starting at `p` into `out`.
+// `ws_before` tells whether the byte before `p` is white space (true at the
+// start of the text).
+using ClassifyBlocks = void (*)(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept;
+
+enum class ScanIsa : std::uint8_t { Portable, Sse2, Avx2 };
+
+// The classifier written for `isa`; null when this build or this processor
+// lacks it.
+ClassifyBlocks block_classifier(ScanIsa isa) noexcept;
+// The fastest classifier that this processor runs, decided on first use.
+ClassifyBlocks best_block_classifier() noexcept;
+
+// Searches over one text through a window of classified blocks that moves
+// with them; moving backwards works too, it only classifies again. Positions
+// are offsets into the text; a search that finds nothing gives the text's
+// size. No byte past the end of the text is read: the last, partial block is
+// classified from a copy padded with blanks.
+class LineScanner {
+public:
+    // The last bytes where a text may end with a beginning of a streaming
+    // keyword ("ltm snatpool" has 12 bytes) count as flagged.
+    static constexpr std::size_t kFlaggedTail = 12;
+
+    explicit LineScanner(std::string_view text, ClassifyBlocks classify = best_block_classifier()) noexcept
+        : data_(text.data()), size_(text.size()), classify_(classify) {}
+
+    // The first blank, tab, CR or LF at or after `p`.
+    std::size_t next_ws(std::size_t p) noexcept { return next<Want::Ws>(p); }
+    // The first byte at or after `p` that is not one of those four.
+    std::size_t next_non_ws(std::size_t p) noexcept { return next<Want::NonWs>(p); }
+    // The first CR or LF at or after `p`.
+    std::size_t next_eol(std::size_t p) noexcept { return next<Want::Eol>(p); }
+    // The first "}" at or after `p`.
+    std::size_t next_close(std::size_t p) noexcept { return next<Want::Close>(p); }
+
+    // From `p`, the first flagged position (see BlockMasks, and the last
+    // kFlaggedTail bytes of the text), with `last_eol` set to the last CR or
+    // LF between `p` and it (left alone when there is none). Gives the size
+    // when nothing is flagged.
+    std::size_t next_flagged(std::size_t p, std::size_t& last_eol) noexcept {
+        while (p < size_) {
+            const std::size_t block = p >> 6;
+            const BlockMasks& m = masks_at(block);
+            const std::uint64_t from = ~std::uint64_t{0} << (p & 63);
+            const std::uint64_t flagged = m.flagged & from;
+            if (flagged != 0) {
+                const unsigned at = static_cast<unsigned>(__builtin_ctzll(flagged));
+                const std::uint64_t eol = m.eol & from & ((std::uint64_t{1} << at) - 1);
+                if (eol != 0) last_eol = (block << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(eol));
+                return (block << 6) + at;
+            }
+            const std::uint64_t eol = m.eol & from;
+            if (eol != 0) last_eol = (block << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(eol));
+            p = (block + 1) << 6;
+        }
+        return size_;
+    }
+
+private:
+    // 512 bytes: objects that the parsers read in between are seldom longer,
+    // so little is classified in vain when a search jumps past them.
+    static constexpr std::size_t kWindowBlocks = 8;
+
+    enum class Want { Ws, NonWs, Eol, Close };
+
+    const BlockMasks& masks_at(std::size_t block) noexcept {
+        if (block - first_ >= count_) load(block);  // also when block < first_
+        return masks_[block - first_];
+    }
+
+    template <Want want>
+    std::size_t next(std::size_t p) noexcept {
+        while (p < size_) {
+            const std::size_t block = p >> 6;
+            const BlockMasks& m = masks_at(block);
+            std::uint64_t bits = want == Want::Ws      ? m.ws
+                                 : want == Want::NonWs ? ~m.ws
+                                 : want == Want::Eol   ? m.eol
+                                                       : m.close;
+            bits >>= p & 63;
+            // The last block is padded with blanks: a search for white space
+            // ends at the text's end, one for anything else runs past it.
+            if (bits != 0) return p + static_cast<std::size_t>(__builtin_ctzll(bits));
+            p = (block + 1) << 6;
+        }
+        return size_;
+    }
+
+    void load(std::size_t block) noexcept;
+
+    const char* data_;
+    std::size_t size_;
+    ClassifyBlocks classify_;
+    std::size_t first_ = 0;  // the window's first block
+    std::size_t count_ = 0;  // blocks in the window
+    BlockMasks masks_[kWindowBlocks];
+};
+
+}  // namespace corvane::detail
