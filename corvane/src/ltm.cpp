@@ -164,7 +164,7 @@ inline bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\
 // or at the line end `from` of a line whose item was the rest of the line.
 class Landing {
 public:
-    Landing(LineScanner& scan, const char* d) noexcept : scan_(scan), d_(d) {}
+    Landing(LineScanner& scan, const char* d, std::size_t size) noexcept : scan_(scan), d_(d), size_(size) {}
 
     std::size_t at_line_start(std::size_t t) noexcept {
         std::size_t last_eol = SIZE_MAX;
@@ -184,7 +184,7 @@ private:
     // that is a single word (not before `lower`, where the search began).
     std::size_t line_with_flag(std::size_t lower, std::size_t last_eol, bool lower_is_line_start) noexcept {
         const std::size_t line = scan_.next_non_ws(last_eol);
-        if (d_[line] != '{') return line;
+        if (line >= size_ || d_[line] != '{') return line;
         std::size_t end = line;
         while (end > lower && is_ws(d_[end - 1])) --end;
         if (end == lower) return line;  // no line in between
@@ -201,6 +201,7 @@ private:
 
     LineScanner& scan_;
     const char* d_;
+    std::size_t size_;
 };
 
 // The repetition over top-level items. Each item starts after white space, at
@@ -217,7 +218,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
     BlockEnds block_ends;
     Scratch x;
     bool has_common = false;
-    Landing landing(scan, d);
+    Landing landing(scan, d, size);
     std::size_t t = size == 0 ? 0 : landing.at_line_start(scan.next_non_ws(0));
     while (t < size) {
         const char first = d[t];

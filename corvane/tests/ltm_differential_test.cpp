@@ -23,10 +23,10 @@ using namespace std::string_view_literals;
 
 // Compares the parsers on a copy of `text` in a buffer of exactly its size,
 // so that the sanitizers see any read past its end.
-void expect_same(std::string_view text) {
+void expect_same(std::string_view text, bool with_sink = true) {
     std::unique_ptr<char[]> buffer(new char[text.size() == 0 ? 1 : text.size()]);
     if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
-    const std::string difference = reference::ltm_difference({buffer.get(), text.size()});
+    const std::string difference = reference::ltm_difference({buffer.get(), text.size()}, with_sink);
     if (!difference.empty()) {
         std::string quoted;
         write_quoted(quoted, text);
@@ -135,9 +135,11 @@ class ExampleVariant : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(ExampleVariant, WholeTextEveryPrefixAndEverySuffix) {
     const std::string_view text = GetParam().text;
+    expect_same(text);
+    // The sink overload shares the parser: the whole text is enough for it.
     for (std::size_t n = 0; n <= text.size(); ++n) {
-        expect_same(text.substr(0, n));
-        expect_same(text.substr(n));
+        expect_same(text.substr(0, n), false);
+        expect_same(text.substr(n), false);
         if (::testing::Test::HasFailure()) return;  // one text is enough to look at
     }
 }

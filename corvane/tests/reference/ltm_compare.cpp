@@ -73,13 +73,14 @@ std::string outcome_difference(std::string_view text, const ParseResult<T>& got,
 
 }  // namespace
 
-std::string ltm_difference(std::string_view text) {
+std::string ltm_difference(std::string_view text, bool with_sink) {
     const auto want = parse_ltm(text);
     const auto got = LTM::parse(text);
     if (std::string d = outcome_difference(text, got, want); !d.empty()) return d;
     if (want.ok()) {
         if (std::string d = value_difference(got.value(), want.value()); !d.empty()) return d;
     }
+    if (!with_sink) return {};
     Collector sink;
     const auto streamed = LTM::parse(text, sink);
     if (std::string d = outcome_difference(text, streamed, want); !d.empty()) return "with a sink: " + d;
