@@ -152,38 +152,50 @@ private:
 inline bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
 // Where the next item must be tried, passing over plain lines. A line is
-// plain when its first word is not flagged (it cannot begin an object
-// keyword, a "{" or a word list), no other word of it begins with "{" (so
-// skip_block fails on it), and it does not reach into the flagged tail of the
-// text: its only item is then the rest of the line, and the next item starts
-// at the next line start. The one exception is a line of a single word before
-// a line that begins with "{": skip_block reads that word, the line end and
-// the "{", so such a line is not plain either.
-//
-// The search starts either at the line start `from` (the text's first item),
-// or at the line end `from` of a line whose item was the rest of the line.
+// plain when it cannot begin an object (its first word is not flagged, or is
+// flagged but no object keyword begins it), skip_block fails on it (its
+// second word does not begin with "{"), it does not begin with "{" (a word
+// list), and it does not reach into the flagged tail of the text: its only
+// item is then the rest of the line, and the next item starts at the next
+// line start. The one exception is a line of a single word before a line
+// that begins with "{": skip_block reads that word, the line end and the
+// "{", so such a line is not plain either.
 class Landing {
 public:
-    Landing(LineScanner& scan, const char* d, std::size_t size) noexcept : scan_(scan), d_(d), size_(size) {}
+    Landing(LineScanner& scan, const char* d, std::size_t size) noexcept
+        : scan_(scan),
+          d_(d),
+          size_(size),
+          tail_(size > LineScanner::kFlaggedTail ? size - LineScanner::kFlaggedTail : 0) {}
 
-    std::size_t at_line_start(std::size_t t) noexcept {
-        std::size_t last_eol = SIZE_MAX;
-        scan_.next_flagged(t, last_eol);
-        if (last_eol == SIZE_MAX) return t;  // the flag is on this line
-        return line_with_flag(t, last_eol, true);
-    }
+    // From the text's first item, at the line start `t`.
+    std::size_t at_line_start(std::size_t t) noexcept { return find(t, t, t, true); }
 
-    std::size_t after_line_end(std::size_t eol) noexcept {
-        std::size_t last_eol = eol;
-        scan_.next_flagged(eol, last_eol);
-        return line_with_flag(eol, last_eol, false);
-    }
+    // After the line end `eol` of a line whose item was the rest of the line.
+    std::size_t after_line_end(std::size_t eol) noexcept { return find(eol, SIZE_MAX, eol, false); }
 
 private:
-    // The start of the line after `last_eol`, or of the line before it when
-    // that is a single word (not before `lower`, where the search began).
-    std::size_t line_with_flag(std::size_t lower, std::size_t last_eol, bool lower_is_line_start) noexcept {
-        const std::size_t line = scan_.next_non_ws(last_eol);
+    // `line`: the start of the line that `from` is on, or SIZE_MAX when
+    // `from` is a line end. `lower`: where the search began.
+    std::size_t find(std::size_t from, std::size_t line, std::size_t lower, bool lower_is_line_start) noexcept {
+        for (;;) {
+            std::size_t last_eol = line == SIZE_MAX ? from : SIZE_MAX;
+            const std::size_t flag = scan_.next_flagged(from, last_eol);
+            if (last_eol != SIZE_MAX) line = scan_.next_non_ws(last_eol);
+            // A first word that begins like no object keyword: the line is
+            // plain unless a later flag on it says otherwise.
+            if (flag == line && flag < tail_ && d_[flag] != '{' &&
+                header_at(Sv(d_ + flag, size_ - flag)) == Header::None) {
+                from = flag + 1;
+                continue;
+            }
+            return unless_single_word_before(line, lower, lower_is_line_start);
+        }
+    }
+
+    // `line`, or the line before it when that is a single word and `line`
+    // begins with "{" (not before `lower`).
+    std::size_t unless_single_word_before(std::size_t line, std::size_t lower, bool lower_is_line_start) noexcept {
         if (line >= size_ || d_[line] != '{') return line;
         std::size_t end = line;
         while (end > lower && is_ws(d_[end - 1])) --end;
@@ -202,6 +214,7 @@ private:
     LineScanner& scan_;
     const char* d_;
     std::size_t size_;
+    std::size_t tail_;  // the flagged tail begins here
 };
 
 // The repetition over top-level items. Each item starts after white space, at

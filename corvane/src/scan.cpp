@@ -21,16 +21,31 @@ struct ByteMasks {
     std::uint64_t ws, eol, close, open, first, second;  // first: "l" "a"; second: "t" "u"
 };
 
-// The masks of a block from its byte masks; `ws_before` is carried from the
-// block before.
-inline BlockMasks combine(const ByteMasks& b, bool& ws_before) noexcept {
-    const std::uint64_t word_starts = ~b.ws & ((b.ws << 1) | std::uint64_t{ws_before});
-    ws_before = (b.ws >> 63) != 0;
+// The masks of a block from its byte masks and the carries from the block
+// before, which it updates.
+inline BlockMasks combine(const ByteMasks& b, Carries& c) noexcept {
+    const std::uint64_t word_starts = ~b.ws & ((b.ws << 1) | std::uint64_t{c.ws_before});
+    c.ws_before = (b.ws >> 63) != 0;
+    // Line starts: a carry entering a run of white space at one of its line
+    // ends runs through it and stops at the byte after it.
+    std::uint64_t sum;
+    bool out = __builtin_add_overflow(b.ws, b.eol, &sum);
+    out |= __builtin_add_overflow(sum, std::uint64_t{c.line}, &sum);
+    c.line = out;
+    const std::uint64_t line_starts = sum & ~b.ws;
+    // Second words: a carry entering after a line start runs through the
+    // bytes that start no word and stops at the next word start.
+    std::uint64_t second;
+    out = __builtin_add_overflow(~word_starts, line_starts << 1, &second);
+    out |= __builtin_add_overflow(second, std::uint64_t{c.second_word}, &second);
+    c.second_word = out || (line_starts >> 63) != 0;
+    const std::uint64_t second_words = second & word_starts;
     const std::uint64_t keyword = b.first & ((b.second >> 1) | (std::uint64_t{1} << 63));
-    return BlockMasks{b.ws, b.eol, b.close, word_starts & (b.open | keyword)};
+    return BlockMasks{b.ws, b.eol, b.close,
+                      (line_starts & keyword) | (b.open & word_starts & (line_starts | second_words))};
 }
 
-void classify_portable(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept {
+void classify_portable(const char* p, std::size_t count, Carries& carries, BlockMasks* out) noexcept {
     for (std::size_t i = 0; i < count; ++i, p += 64) {
         ByteMasks b{0, 0, 0, 0, 0, 0};
         for (unsigned k = 0; k < 64; ++k) {
@@ -63,7 +78,7 @@ void classify_portable(const char* p, std::size_t count, bool ws_before, BlockMa
                     break;
             }
         }
-        out[i] = combine(b, ws_before);
+        out[i] = combine(b, carries);
     }
 }
 
@@ -73,7 +88,7 @@ inline std::uint64_t bits16(__m128i v, unsigned shift) noexcept {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
 }
 
-void classify_sse2(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept {
+void classify_sse2(const char* p, std::size_t count, Carries& carries, BlockMasks* out) noexcept {
     const __m128i sp = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -98,7 +113,7 @@ void classify_sse2(const char* p, std::size_t count, bool ws_before, BlockMasks*
             b.first |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, l), _mm_cmpeq_epi8(v, a)), shift);
             b.second |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, t), _mm_cmpeq_epi8(v, u)), shift);
         }
-        out[i] = combine(b, ws_before);
+        out[i] = combine(b, carries);
     }
 }
 
@@ -108,35 +123,43 @@ __attribute__((target("avx2"))) inline std::uint64_t bits64(__m256i lo, __m256i 
            std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))} << 32;
 }
 
-__attribute__((target("avx2"))) inline __m256i either(__m256i v, __m256i x, __m256i y) noexcept {
-    return _mm256_or_si256(_mm256_cmpeq_epi8(v, x), _mm256_cmpeq_epi8(v, y));
+// The bytes of `v` that equal the entry of `table` for their low four bits.
+// A table entry that no byte with its index as low bits can equal (zero,
+// except at index 0) matches nothing; bytes from 0x80 up look up zero.
+__attribute__((target("avx2"))) inline __m256i lookup(__m256i v, __m256i table) noexcept {
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
 }
 
-__attribute__((target("avx2"))) void classify_avx2(const char* p, std::size_t count, bool ws_before,
+__attribute__((target("avx2"))) inline __m256i table(char c0, char c1, char c2, char c3) noexcept {
+    char t[16] = {};
+    t[0] = 1;  // matches nothing: no byte with low bits 0 equals 1
+    for (char c : {c0, c1, c2, c3}) {
+        if (c != 0) t[c & 15] = c;
+    }
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    return _mm256_broadcastsi128_si256(half);
+}
+
+__attribute__((target("avx2"))) void classify_avx2(const char* p, std::size_t count, Carries& carries,
                                                    BlockMasks* out) noexcept {
-    const __m256i sp = _mm256_set1_epi8(' ');
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
+    // Each set's bytes differ in their low four bits.
+    const __m256i ws = table(' ', '\t', '\r', '\n');
+    const __m256i eol = table('\r', '\n', 0, 0);
+    const __m256i first = table('l', 'a', 0, 0);
+    const __m256i second = table('t', 'u', 0, 0);
     const __m256i close = _mm256_set1_epi8('}');
     const __m256i open = _mm256_set1_epi8('{');
-    const __m256i l = _mm256_set1_epi8('l');
-    const __m256i a = _mm256_set1_epi8('a');
-    const __m256i t = _mm256_set1_epi8('t');
-    const __m256i u = _mm256_set1_epi8('u');
     for (std::size_t i = 0; i < count; ++i, p += 64) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i eol_lo = either(lo, cr, lf);
-        const __m256i eol_hi = either(hi, cr, lf);
         ByteMasks b;
-        b.ws = bits64(_mm256_or_si256(eol_lo, either(lo, sp, tab)), _mm256_or_si256(eol_hi, either(hi, sp, tab)));
-        b.eol = bits64(eol_lo, eol_hi);
+        b.ws = bits64(lookup(lo, ws), lookup(hi, ws));
+        b.eol = bits64(lookup(lo, eol), lookup(hi, eol));
         b.close = bits64(_mm256_cmpeq_epi8(lo, close), _mm256_cmpeq_epi8(hi, close));
         b.open = bits64(_mm256_cmpeq_epi8(lo, open), _mm256_cmpeq_epi8(hi, open));
-        b.first = bits64(either(lo, l, a), either(hi, l, a));
-        b.second = bits64(either(lo, t, u), either(hi, t, u));
-        out[i] = combine(b, ws_before);
+        b.first = bits64(lookup(lo, first), lookup(hi, first));
+        b.second = bits64(lookup(lo, second), lookup(hi, second));
+        out[i] = combine(b, carries);
     }
 }
 
@@ -177,19 +200,23 @@ ClassifyBlocks best_block_classifier() noexcept {
 }
 
 void LineScanner::load(std::size_t block) noexcept {
-    first_ = block;
     const std::size_t start = block << 6;
-    const bool ws_before = start == 0 || is_ws(data_[start - 1]);
+    if (block == 0) {
+        carries_ = Carries{};
+    } else if (block != first_ + count_) {
+        carries_ = Carries{is_ws(data_[start - 1]), true, true};
+    }
+    first_ = block;
     const std::size_t whole = size_ >> 6;
     if (block < whole) {
         count_ = std::min(kWindowBlocks, whole - block);
-        classify_(data_ + start, count_, ws_before, masks_);
+        classify_(data_ + start, count_, carries_, masks_);
     } else {
         // The last, partial block.
         char tail[64];
         std::memset(tail, ' ', sizeof tail);
         std::memcpy(tail, data_ + start, size_ - start);
-        classify_(tail, 1, ws_before, masks_);
+        classify_(tail, 1, carries_, masks_);
         count_ = 1;
     }
     // The flagged tail of the text.

@@ -16,18 +16,26 @@ struct BlockMasks {
     std::uint64_t ws;     // blank, tab, CR, LF: the grammar's white space
     std::uint64_t eol;    // CR, LF
     std::uint64_t close;  // "}"
-    // Words (runs without white space, the text's start counting as white
-    // space before it) that begin with "{", or with "l" or "a" followed by
-    // "t" or "u": every word that may begin an object keyword ("ltm ...",
-    // "auth partition") or a block opener. A word that begins in the last
-    // byte of the block is marked when it begins with "l" or "a".
+    // Where a line may need more than its rest read: words (runs without
+    // white space) that begin with "{" and are the first or second word of a
+    // line, and first words of lines that begin with "l" or "a" followed by
+    // "t" or "u" (as "ltm ..." and "auth partition" do). A line starts after
+    // white space that holds a line end, or at the text's start. A superset:
+    // a word that begins in a block's last byte is marked by its first
+    // letter, and after a jump (see Carries) a few more are marked.
     std::uint64_t flagged;
 };
 
-// Classifies `count` whole 64-byte blocks starting at `p` into `out`.
-// `ws_before` tells whether the byte before `p` is white space (true at the
-// start of the text).
-using ClassifyBlocks = void (*)(const char* p, std::size_t count, bool ws_before, BlockMasks* out) noexcept;
+// What a block's masks take from the text before it.
+struct Carries {
+    bool ws_before = true;     // the byte before is white space
+    bool line = true;          // ... and a line end is in that white space, or the text starts there
+    bool second_word = false;  // the last word start before was a line's first word
+};
+
+// Classifies `count` whole 64-byte blocks starting at `p` into `out`,
+// updating `carries` from block to block.
+using ClassifyBlocks = void (*)(const char* p, std::size_t count, Carries& carries, BlockMasks* out) noexcept;
 
 enum class ScanIsa : std::uint8_t { Portable, Sse2, Avx2 };
 
@@ -120,6 +128,9 @@ private:
     ClassifyBlocks classify_;
     std::size_t first_ = 0;  // the window's first block
     std::size_t count_ = 0;  // blocks in the window
+    // The carries into the block after the window: exact when the next
+    // window starts there, else guessed high (more flagged, never fewer).
+    Carries carries_;
     BlockMasks masks_[kWindowBlocks];
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -34,12 +35,27 @@ struct Naive {
     std::size_t next_eol(std::size_t p) const { return next(p, eol); }
     std::size_t next_close(std::size_t p) const { return next(p, [](char ch) { return ch == '}'; }); }
 
+    bool word_start(std::size_t p) const { return !ws(text[p]) && (p == 0 || ws(text[p - 1])); }
+    bool line_start(std::size_t p) const {
+        if (!word_start(p)) return false;
+        for (std::size_t i = p; i-- > 0 && ws(text[i]);) {
+            if (eol(text[i])) return true;
+        }
+        return p == 0 || std::all_of(text.begin(), text.begin() + p, ws);
+    }
+    bool second_word(std::size_t p) const {
+        if (!word_start(p)) return false;
+        std::size_t i = p;
+        while (i > 0 && ws(text[i - 1])) --i;        // the white space before
+        if (i == 0) return false;
+        while (i > 0 && !ws(text[i - 1])) --i;       // the word before
+        return line_start(i);
+    }
     bool flagged(std::size_t p) const {
         const std::size_t n = text.size();
         if (p + LineScanner::kFlaggedTail >= n) return true;
-        if (ws(text[p]) || (p > 0 && !ws(text[p - 1]))) return false;  // not the start of a word
-        if (text[p] == '{') return true;
-        if (text[p] != 'l' && text[p] != 'a') return false;
+        if (text[p] == '{') return line_start(p) || second_word(p);
+        if ((text[p] != 'l' && text[p] != 'a') || !line_start(p)) return false;
         if (p % 64 == 63) return true;  // the next byte is in the next block
         return p + 1 < n && (text[p + 1] == 't' || text[p + 1] == 'u');
     }
@@ -150,10 +166,12 @@ TEST_P(Scan, MasksMatchThePortableClassifier) {
     std::mt19937 rng(2);
     std::vector<char> blocks(64 * 40);
     for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<char>(i < 256 * 4 ? i % 256 : rng());
-    for (bool ws_before : {false, true}) {
+    for (int bits = 0; bits < 8; ++bits) {
+        const Carries in{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        Carries want_carries = in, got_carries = in;
         std::vector<BlockMasks> want(40), got(40);
-        block_classifier(ScanIsa::Portable)(blocks.data(), 40, ws_before, want.data());
-        block_classifier(GetParam())(blocks.data(), 40, ws_before, got.data());
+        block_classifier(ScanIsa::Portable)(blocks.data(), 40, want_carries, want.data());
+        block_classifier(GetParam())(blocks.data(), 40, got_carries, got.data());
         for (std::size_t i = 0; i < 40; ++i) {
             SCOPED_TRACE("block " + std::to_string(i));
             EXPECT_EQ(got[i].ws, want[i].ws);
@@ -161,6 +179,9 @@ TEST_P(Scan, MasksMatchThePortableClassifier) {
             EXPECT_EQ(got[i].close, want[i].close);
             EXPECT_EQ(got[i].flagged, want[i].flagged);
         }
+        EXPECT_EQ(got_carries.ws_before, want_carries.ws_before);
+        EXPECT_EQ(got_carries.line, want_carries.line);
+        EXPECT_EQ(got_carries.second_word, want_carries.second_word);
     }
 }
 
@@ -176,32 +197,26 @@ struct FlagCase {
 // Which words are flagged, away from the flagged tail (each text is padded
 // with blanks to 80 bytes).
 constexpr FlagCase kFlagCases[] = {
-    {"open_brace_word", "x {", 2},
-    {"open_brace_at_the_start", "{ a }", 0},
+    {"second_word_brace", "x {", 2},
+    {"first_word_brace", "{ a }", 0},
+    {"first_word_brace_on_a_later_line", "x y\n  {", 6},
+    {"third_word_brace_is_not", "x y { z {\n  w {", 14},
+    {"brace_after_a_one_word_line_is_the_next_line_s_first", "x\n{", 2},
     {"ltm_at_a_line_start", "x\nltm pool p", 2},
-    {"auth_after_a_tab", "x\tauth partition", 2},
-    {"at_and_lu_are_flagged_too", "x at lu", 2},
-    {"la_is_not", "x la al alarm-on-match last-update {", 35},
-    {"inside_a_word_is_not", "xltm x{ {", 8},
+    {"auth_after_a_line_end_and_a_tab", "x\n\tauth partition", 3},
+    {"auth_after_a_tab_is_not_at_a_line_start", "x\tauth partition {", 18},
+    {"at_and_lu_are_flagged_too", "x\nat\nlu", 2},
+    {"la_is_not", "la\nal\nalarm-on-match\nlast-update\nx {", 38},
+    {"inside_a_word_is_not", "xltm x{ y {", 10},
     {"after_a_vertical_tab_is_not", "x\vltm {", 6},
     {"after_a_no_break_space_is_not", "x\xc2\xa0ltm {", 7},
+    {"after_a_line_end_lf_cr", "x\r\n\rltm", 4},
 };
-
-TEST(LineScanner, FlaggedWords) {
-    for (const FlagCase& c : kFlagCases) {
-        SCOPED_TRACE(c.name);
-        std::string s(c.text);
-        s.resize(80, ' ');
-        const Exact text(s);
-        LineScanner scan(text.view());
-        std::size_t last_eol = 0;
-        EXPECT_EQ(scan.next_flagged(0, last_eol), c.first_flag);
-    }
-}
 
 TEST(LineScanner, WordStartingInTheLastByteOfABlockIsFlaggedByItsFirstLetter) {
     for (char next : {'t', 'x', ' '}) {
-        std::string s(63, ' ');
+        std::string s(62, ' ');
+        s += '\n';
         s += 'l';
         s += next;
         s.resize(128, ' ');
