@@ -1,7 +1,9 @@
-// The whole-configuration parser against the reference (the earlier parser,
-// kept in tests/reference): identical records, rest and errors on the
-// example, its line-ending and white-space variants with every prefix and
-// suffix, generated texts, spliced lines and noise.
+// The parsers against the reference (the earlier parsers, kept in
+// tests/reference): identical records, rest and errors on the example, its
+// line-ending and white-space variants with every prefix and suffix,
+// generated texts, spliced lines and noise. Mostly the whole-configuration
+// parser; the single-object parsers run on every suffix of the example and on
+// half of the generated texts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,12 +23,17 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Compares the parsers on a copy of `text` in a buffer of exactly its size,
-// so that the sanitizers see any read past its end.
-void expect_same(std::string_view text, bool with_sink = true) {
+enum class Also { Nothing, Sink, Objects };
+
+// Compares the whole-configuration parsers on a copy of `text` in a buffer of
+// exactly its size, so that the sanitizers see any read past its end; also
+// the overload with a sink, or the single-object parsers.
+void expect_same(std::string_view text, Also also = Also::Sink) {
     std::unique_ptr<char[]> buffer(new char[text.size() == 0 ? 1 : text.size()]);
     if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
-    const std::string difference = reference::ltm_difference({buffer.get(), text.size()}, with_sink);
+    const std::string_view copy(buffer.get(), text.size());
+    std::string difference = reference::ltm_difference(copy, also == Also::Sink);
+    if (difference.empty() && also == Also::Objects) difference = reference::object_difference(copy);
     if (!difference.empty()) {
         std::string quoted;
         write_quoted(quoted, text);
@@ -137,9 +144,10 @@ TEST_P(ExampleVariant, WholeTextEveryPrefixAndEverySuffix) {
     const std::string_view text = GetParam().text;
     expect_same(text);
     // The sink overload shares the parser: the whole text is enough for it.
+    // Every suffix also starts the single-object parsers at every byte.
     for (std::size_t n = 0; n <= text.size(); ++n) {
-        expect_same(text.substr(0, n), false);
-        expect_same(text.substr(n), false);
+        expect_same(text.substr(0, n), Also::Nothing);
+        expect_same(text.substr(n), Also::Objects);
         if (::testing::Test::HasFailure()) return;  // one text is enough to look at
     }
 }
@@ -187,7 +195,7 @@ TEST(LtmDifferential, GeneratedTexts) {
             text += pick(rng, kSeparators);
         }
         if (rng() % 4 == 0) text.resize(rng() % (text.size() + 1));  // cut anywhere
-        expect_same(text);
+        expect_same(text, round % 2 == 0 ? Also::Sink : Also::Objects);
         if (HasFailure()) return;
     }
 }
@@ -293,7 +301,10 @@ constexpr Case kCases[] = {
 
 class TopLevelCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TopLevelCase, SameAsReference) { expect_same(GetParam().text); }
+TEST_P(TopLevelCase, SameAsReference) {
+    expect_same(GetParam().text);
+    expect_same(GetParam().text, Also::Objects);
+}
 
 INSTANTIATE_TEST_SUITE_P(Ltm, TopLevelCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -130,9 +130,37 @@ TEST_P(Scan, SearchesAgreeWithByteByByteOnesFromEveryPosition) {
                 ASSERT_EQ(scan.next_non_ws(p), naive.next_non_ws(p)) << "at " << p;
                 ASSERT_EQ(scan.next_eol(p), naive.next_eol(p)) << "at " << p;
                 ASSERT_EQ(scan.next_close(p), naive.next_close(p)) << "at " << p;
+                // After a jump the flags are a superset: never a later one.
                 std::size_t got_eol = 7777, want_eol = 7777;
-                ASSERT_EQ(scan.next_flagged(p, got_eol), naive.next_flagged(p, want_eol)) << "at " << p;
+                const std::size_t got = scan.next_flagged(p, got_eol);
+                ASSERT_LE(got, naive.next_flagged(p, want_eol)) << "at " << p;
+                ASSERT_GE(got, std::min(p, size)) << "at " << p;
+                want_eol = 7777;
+                for (std::size_t i = p; i < got; ++i) {
+                    if (eol(text.view()[i])) want_eol = i;
+                }
                 ASSERT_EQ(got_eol, want_eol) << "at " << p;
+            }
+        }
+    }
+}
+
+// Walking from flag to flag, as the parser does, moves the window only
+// forward, block after block: the flags are exact.
+TEST_P(Scan, FlagsAreExactWhenWalkedForward) {
+    std::mt19937 rng(4);
+    for (std::size_t size : kSizes) {
+        for (int round = 0; round < 3; ++round) {
+            const Exact text(random_text(rng, size));
+            SCOPED_TRACE("size " + std::to_string(size));
+            const Naive naive{text.view()};
+            LineScanner scan(text.view(), block_classifier(GetParam()));
+            for (std::size_t p = 0; p < size;) {
+                std::size_t got_eol = 7777, want_eol = 7777;
+                const std::size_t got = scan.next_flagged(p, got_eol);
+                ASSERT_EQ(got, naive.next_flagged(p, want_eol)) << "from " << p;
+                ASSERT_EQ(got_eol, want_eol) << "from " << p;
+                p = got + 1;
             }
         }
     }

@@ -55,8 +55,8 @@ std::string value_difference(const LTM& got, const LTM& want) {
     return got == want ? std::string() : "the records differ";
 }
 
-template <class T>
-std::string outcome_difference(std::string_view text, const ParseResult<T>& got, const ParseResult<LTM>& want) {
+template <class T, class U>
+std::string outcome_difference(std::string_view text, const ParseResult<T>& got, const ParseResult<U>& want) {
     if (got.ok() != want.ok()) return got.ok() ? "parsed, the reference fails" : "fails, the reference parses";
     if (!want.ok()) {
         const ParseError& g = got.error();
@@ -71,7 +71,29 @@ std::string outcome_difference(std::string_view text, const ParseResult<T>& got,
     return {};
 }
 
+// One single-object parser against its reference.
+template <class T>
+std::string one_object(const char* name, std::string_view text, const ParseResult<T>& got,
+                       const ParseResult<T>& want) {
+    std::string d = outcome_difference(text, got, want);
+    if (d.empty() && want.ok() && !(got.value() == want.value())) d = "the records differ";
+    return d.empty() ? d : std::string(name) + ": " + d;
+}
+
 }  // namespace
+
+std::string object_difference(std::string_view text) {
+    for (std::string d : {one_object("Virtual", text, Virtual::parse(text), parse_virtual(text)),
+                          one_object("Pool", text, Pool::parse(text), parse_pool(text)),
+                          one_object("PoolMember", text, PoolMember::parse(text), parse_pool_member(text)),
+                          one_object("MemberFqdn", text, MemberFqdn::parse(text), parse_member_fqdn(text)),
+                          one_object("SnatPool", text, SnatPool::parse(text), parse_snat_pool(text)),
+                          one_object("DataGroup", text, DataGroup::parse(text), parse_data_group(text)),
+                          one_object("Partition", text, Partition::parse(text), parse_partition(text))}) {
+        if (!d.empty()) return d;
+    }
+    return {};
+}
 
 std::string ltm_difference(std::string_view text, bool with_sink) {
     const auto want = parse_ltm(text);

@@ -1,5 +1,6 @@
 // Reads each configuration file named on the command line and compares the
-// library's whole-configuration parser with the reference on it. Prints one
+// library's parsers with the reference on it (the whole configuration, and
+// each single-object parser on the whole text). Prints one
 // line per file ("same" or the difference); exits with 1 when any differs.
 #include <cstdio>
 #include <fstream>
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
         std::stringstream buf;
         buf << in.rdbuf();
         const std::string text = buf.str();
-        const std::string difference = corvane::reference::ltm_difference(text);
+        std::string difference = corvane::reference::ltm_difference(text);
+        if (difference.empty()) difference = corvane::reference::object_difference(text);
         if (difference.empty()) {
             std::printf("%s: same\n", argv[i]);
         } else {
