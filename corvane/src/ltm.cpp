@@ -168,11 +168,17 @@ public:
           size_(size),
           tail_(size > LineScanner::kFlaggedTail ? size - LineScanner::kFlaggedTail : 0) {}
 
-    // From the text's first item, at the line start `t`.
+    // From the line start `t`: the text's first item, or the first after a
+    // skipped block.
     std::size_t at_line_start(std::size_t t) noexcept { return find(t, t, t, true); }
 
     // After the line end `eol` of a line whose item was the rest of the line.
     std::size_t after_line_end(std::size_t eol) noexcept { return find(eol, SIZE_MAX, eol, false); }
+
+    // For the line the last search gave: the "{" that is its second word,
+    // when the search saw one (else SIZE_MAX). skip_block goes from its first
+    // word to it.
+    std::size_t second_word_open() const noexcept { return open_; }
 
 private:
     // `line`: the start of the line that `from` is on, or SIZE_MAX when
@@ -189,7 +195,12 @@ private:
                 from = flag + 1;
                 continue;
             }
-            return unless_single_word_before(line, lower, lower_is_line_start);
+            const std::size_t at = unless_single_word_before(line, lower, lower_is_line_start);
+            // A flagged "{" after the line's start, before any line end, is
+            // its second word (the flags of the tail say nothing).
+            open_ = at == line && flag > line && flag < tail_ && d_[flag] == '{' && scan_.flags_exact() ? flag
+                                                                                                      : SIZE_MAX;
+            return at;
         }
     }
 
@@ -215,6 +226,7 @@ private:
     const char* d_;
     std::size_t size_;
     std::size_t tail_;  // the flagged tail begins here
+    std::size_t open_ = SIZE_MAX;
 };
 
 // The repetition over top-level items. Each item starts after white space, at
@@ -233,6 +245,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
     bool has_common = false;
     Landing landing(scan, d, size);
     std::size_t t = size == 0 ? 0 : landing.at_line_start(scan.next_non_ws(0));
+    std::size_t open = landing.second_word_open();  // SIZE_MAX: not known
     while (t < size) {
         const char first = d[t];
         if (first == 'l' || first == 'a') {
@@ -242,18 +255,30 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
                 Sv u(d + t, size - t);
                 if (read_object(c, u, header, x, sink, has_common)) {
                     t = scan.next_non_ws(static_cast<std::size_t>(u.data() - d));
+                    open = SIZE_MAX;
                     continue;
                 }
                 if (!ordinary(c)) break;  // a snatpool block cut by the end of the text
             }
         }
         // skip_block: a word (up to white space), white space, "{".
-        const std::size_t word_end = scan.next_ws(t);
-        const std::size_t after_word = scan.next_non_ws(word_end);
+        std::size_t word_end = SIZE_MAX;
+        std::size_t after_word = open;
+        if (after_word == SIZE_MAX) {
+            word_end = scan.next_ws(t);
+            after_word = scan.next_non_ws(word_end);
+        }
+        open = SIZE_MAX;
         if (after_word < size && d[after_word] == '{') {
             std::size_t end;
             if (block_ends.find(scan, d, size, after_word, end)) {
-                t = scan.next_non_ws(end);
+                // A line end after the block makes the next item a line's.
+                bool line_start;
+                t = scan.next_non_ws(end, line_start);
+                if (line_start && t < size) {
+                    t = landing.at_line_start(t);
+                    open = landing.second_word_open();
+                }
                 continue;
             }
         }
@@ -265,9 +290,11 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
             }
         }
         // The rest of the line; then plain lines are passed over.
-        const std::size_t eol =
-            word_end < size && (d[word_end] == '\n' || d[word_end] == '\r') ? word_end : scan.next_eol(word_end);
+        const std::size_t eol = word_end < size && (d[word_end] == '\n' || d[word_end] == '\r')
+                                    ? word_end
+                                    : scan.next_eol(word_end == SIZE_MAX ? after_word : word_end);
         t = eol < size ? landing.after_line_end(eol) : size;
+        open = landing.second_word_open();
     }
     if (!has_common) sink.add(Partition{"Common", "", 0});
     s = Sv(d + t, size - t);

@@ -171,6 +171,47 @@ bool has_avx2() noexcept {
 #endif
 
 bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+bool is_eol(char ch) noexcept { return ch == '\r' || ch == '\n'; }
+
+// How far back the carries into a block are looked for.
+constexpr std::size_t kCarryLookBack = 1024;
+
+// Walks back from `j` over white space without a line end. `line` is set
+// when the walk ends at a line end or at the text's start; false when it
+// would pass `lowest` (and the text does not start there).
+bool after_line_end(const char* d, std::size_t lowest, std::size_t& j, bool& line) noexcept {
+    while (j > lowest && is_ws(d[j - 1]) && !is_eol(d[j - 1])) --j;
+    if (j == 0) {
+        line = true;
+        return true;
+    }
+    if (j == lowest) return false;
+    line = is_eol(d[j - 1]);
+    return true;
+}
+
+// The carries into the block at `start` (not 0), read from the bytes before
+// it; false when they lie further back than kCarryLookBack.
+bool carries_before(const char* d, std::size_t start, Carries& c) noexcept {
+    const std::size_t lowest = start > kCarryLookBack ? start - kCarryLookBack : 0;
+    c.ws_before = is_ws(d[start - 1]);
+    std::size_t j = start;
+    if (c.ws_before) {
+        if (!after_line_end(d, lowest, j, c.line)) return false;
+    } else {
+        c.line = false;
+    }
+    // The last word start before the block: is it a line start?
+    j = start;
+    while (j > lowest && is_ws(d[j - 1])) --j;
+    if (j == 0) {
+        c.second_word = false;  // no word before
+        return true;
+    }
+    while (j > lowest && !is_ws(d[j - 1])) --j;
+    if (j == lowest && j != 0) return false;
+    return after_line_end(d, lowest, j, c.second_word);
+}
 
 }  // namespace
 
@@ -201,30 +242,37 @@ ClassifyBlocks best_block_classifier() noexcept {
 
 void LineScanner::load(std::size_t block) noexcept {
     const std::size_t start = block << 6;
+    std::size_t kept = 0;
     if (block == 0) {
         carries_ = Carries{};
-    } else if (block != first_ + count_) {
-        carries_ = Carries{is_ws(data_[start - 1]), true, true};
+        exact_ = true;
+    } else if (block == first_ + count_) {
+        kept = std::min(count_, kKeptBlocks);
+        std::memmove(masks_, masks_ + (count_ - kept), kept * sizeof(BlockMasks));
+    } else {
+        exact_ = carries_before(data_, start, carries_);
+        if (!exact_) carries_ = Carries{is_ws(data_[start - 1]), true, true};  // more flags, never fewer
     }
-    first_ = block;
+    first_ = block - kept;
     const std::size_t whole = size_ >> 6;
     if (block < whole) {
-        count_ = std::min(kWindowBlocks, whole - block);
-        classify_(data_ + start, count_, carries_, masks_);
+        const std::size_t fresh = std::min(kNewBlocks, whole - block);
+        classify_(data_ + start, fresh, carries_, masks_ + kept);
+        count_ = kept + fresh;
     } else {
         // The last, partial block.
         char tail[64];
         std::memset(tail, ' ', sizeof tail);
         std::memcpy(tail, data_ + start, size_ - start);
-        classify_(tail, 1, carries_, masks_);
-        count_ = 1;
+        classify_(tail, 1, carries_, masks_ + kept);
+        count_ = kept + 1;
     }
-    // The flagged tail of the text.
+    // The flagged tail of the text, in the new blocks.
     const std::size_t tail_from = size_ > kFlaggedTail ? size_ - kFlaggedTail : 0;
-    const std::size_t end = start + (count_ << 6);
+    const std::size_t end = (first_ + count_) << 6;
     for (std::size_t b = std::max(tail_from, start) >> 6; (b << 6) < end; ++b) {
         const std::size_t from = std::max(tail_from, b << 6) - (b << 6);
-        masks_[b - block].flagged |= ~std::uint64_t{0} << from;
+        masks_[b - first_].flagged |= ~std::uint64_t{0} << from;
     }
 }
 

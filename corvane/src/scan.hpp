@@ -46,7 +46,9 @@ ClassifyBlocks block_classifier(ScanIsa isa) noexcept;
 ClassifyBlocks best_block_classifier() noexcept;
 
 // Searches over one text through a window of classified blocks that moves
-// with them; moving backwards works too, it only classifies again. Positions
+// with them; moving backwards works too, it only classifies again. A window
+// that does not follow the one before takes its carries from the bytes before
+// it. Positions
 // are offsets into the text; a search that finds nothing gives the text's
 // size. No byte past the end of the text is read: the last, partial block is
 // classified from a copy padded with blanks.
@@ -63,6 +65,25 @@ public:
     std::size_t next_ws(std::size_t p) noexcept { return next<Want::Ws>(p); }
     // The first byte at or after `p` that is not one of those four.
     std::size_t next_non_ws(std::size_t p) noexcept { return next<Want::NonWs>(p); }
+    // The same, telling whether a CR or LF lies between `p` and it.
+    std::size_t next_non_ws(std::size_t p, bool& eol_between) noexcept {
+        std::uint64_t eol = 0;
+        while (p < size_) {
+            const std::size_t block = p >> 6;
+            const BlockMasks& m = masks_at(block);
+            const std::uint64_t from = ~std::uint64_t{0} << (p & 63);
+            const std::uint64_t bits = ~m.ws & from;
+            if (bits != 0) {
+                eol |= m.eol & from & ((bits & (0 - bits)) - 1);  // below the first
+                eol_between = eol != 0;
+                return (block << 6) + static_cast<std::size_t>(__builtin_ctzll(bits));
+            }
+            eol |= m.eol & from;
+            p = (block + 1) << 6;
+        }
+        eol_between = eol != 0;
+        return size_;
+    }
     // The first CR or LF at or after `p`.
     std::size_t next_eol(std::size_t p) noexcept { return next<Want::Eol>(p); }
     // The first "}" at or after `p`.
@@ -91,10 +112,19 @@ public:
         return size_;
     }
 
+    // Whether the flags of the window's blocks are exactly as BlockMasks
+    // says: after a jump whose carries could not be read from the bytes
+    // before (a very long word or white space), they are only a superset.
+    bool flags_exact() const noexcept { return exact_; }
+
 private:
-    // 512 bytes: objects that the parsers read in between are seldom longer,
-    // so little is classified in vain when a search jumps past them.
-    static constexpr std::size_t kWindowBlocks = 8;
+    // 512 new bytes at a time: objects that the parsers read in between are
+    // seldom longer, so little is classified in vain when a search jumps past
+    // them. The last two blocks stay when the window moves on, for the line
+    // start that a search looks back to.
+    static constexpr std::size_t kNewBlocks = 8;
+    static constexpr std::size_t kKeptBlocks = 2;
+    static constexpr std::size_t kWindowBlocks = kNewBlocks + kKeptBlocks;
 
     enum class Want { Ws, NonWs, Eol, Close };
 
@@ -128,9 +158,9 @@ private:
     ClassifyBlocks classify_;
     std::size_t first_ = 0;  // the window's first block
     std::size_t count_ = 0;  // blocks in the window
-    // The carries into the block after the window: exact when the next
-    // window starts there, else guessed high (more flagged, never fewer).
+    // The carries into the block after the window.
     Carries carries_;
+    bool exact_ = true;
     BlockMasks masks_[kWindowBlocks];
 };
 
