@@ -254,7 +254,9 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
             if (header != Header::None) {
                 Sv u(d + t, size - t);
                 if (read_object(c, u, header, x, sink, has_common)) {
-                    t = scan.next_non_ws(static_cast<std::size_t>(u.data() - d));
+                    // The object parsers end after white space: no search,
+                    // so the scanner does not classify what they read.
+                    t = static_cast<std::size_t>(u.data() - d);
                     open = SIZE_MAX;
                     continue;
                 }
@@ -285,7 +287,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
         if (first == '{') {
             Sv u(d + t, size - t);
             if (word_list_block(c, u, nullptr)) {
-                t = scan.next_non_ws(static_cast<std::size_t>(u.data() - d));
+                t = static_cast<std::size_t>(u.data() - d);  // after white space, as above
                 continue;
             }
         }
