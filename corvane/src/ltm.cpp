@@ -81,55 +81,50 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
 
 // Where skip_block ends when its "{" stands at `open`. Its lines run up to
 // the first "}" (there is no nesting), and the separated list of lines gives
-// success exactly when the body is empty or the white space before that "}"
-// holds a tab or a line end; a blank alone makes the last line touch it.
-// The first "}" is remembered: the failed block starts of a long stretch
-// without a fitting one all end at the same brace, and it is found once.
+// success exactly when nothing but white space stands between the braces, or
+// the white space before that "}" holds a tab or a line end; a blank alone
+// makes the last line touch it. The first "}" is remembered: the failed block
+// starts of a long stretch without a fitting one all end at the same brace,
+// and it is found once.
 class BlockEnds {
 public:
     bool find(LineScanner& scan, const char* d, std::size_t size, std::size_t open, std::size_t& end) noexcept {
-        const std::size_t body = scan.next_non_ws(open + 1);
-        if (body >= size) return false;
-        if (d[body] == '}') {
-            end = body + 1;
-            return true;
+        if (open + 1 < from_ || open + 1 > close_) {
+            from_ = open + 1;
+            close_ = scan.next_close(from_);
+            if (close_ < size) {
+                stop_ = last_non_blank(d, open, close_);
+                fits_ = d[stop_] == '\t' || d[stop_] == '\r' || d[stop_] == '\n';
+            }
         }
-        if (body < from_ || body > close_) {
-            from_ = body;
-            close_ = scan.next_close(body);
-            fits_ = close_ < size && after_line_end(d, from_, close_);
-        }
-        if (!fits_) return false;
+        if (close_ >= size || !(fits_ || stop_ == open)) return false;
         end = close_ + 1;
         return true;
     }
 
 private:
-    // The blanks before `q` end at a tab or a line end. `from` (before `q`)
-    // is not white space, so the walk stops there at the latest.
-    static bool after_line_end(const char* d, std::size_t from, std::size_t q) noexcept {
+    // The last byte before `q` that is not a blank; `lower` (before `q`) is
+    // not one, so the walk stops there at the latest.
+    static std::size_t last_non_blank(const char* d, std::size_t lower, std::size_t q) noexcept {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // Indents are long: eight blanks at a time.
-        while (q - from >= 8) {
+        while (q - lower > 8) {
             std::uint64_t word;
             std::memcpy(&word, d + q - 8, 8);
             word ^= 0x2020202020202020u;
-            if (word != 0) {
-                q -= static_cast<std::size_t>(__builtin_clzll(word)) >> 3;
-                break;
-            }
+            if (word != 0) return q - 1 - (static_cast<std::size_t>(__builtin_clzll(word)) >> 3);
             q -= 8;
         }
 #endif
         while (d[q - 1] == ' ') --q;
-        const char ch = d[q - 1];
-        return ch == '\t' || ch == '\r' || ch == '\n';
+        return q - 1;
     }
 
     // No "}" in [from_, close_); close_ is one, or the end of the text.
     std::size_t from_ = SIZE_MAX;
     std::size_t close_ = 0;
-    bool fits_ = false;
+    std::size_t stop_ = 0;  // the last byte before close_ that is not a blank
+    bool fits_ = false;     // ... and it is a tab or a line end
 };
 
 // Keeps every object, for the parse that returns the whole configuration.
