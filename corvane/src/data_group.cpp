@@ -3,7 +3,7 @@
 #include "corvane/data_group.hpp"
 
 #include <cstdint>
-#include <functional>
+#include <cstring>
 
 #include "detail.hpp"
 #include "objects.hpp"
@@ -39,6 +39,30 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
     return true;
 }
 
+// The hash of a key for the index below: eight bytes at a time, each folded
+// in with a wide multiply. Inline, where std::hash makes a call per key, and
+// the records of a data group are many and short.
+inline std::uint64_t key_hash(Sv key) noexcept {
+    auto mix = [](std::uint64_t x) {
+        const unsigned __int128 m = static_cast<unsigned __int128>(x) * 0x9FB21C651E98DF25u;
+        return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+    };
+    std::uint64_t h = 0x9E3779B97F4A7C15u ^ key.size();
+    const char* p = key.data();
+    std::size_t n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = mix(h ^ word);
+    }
+    if (n != 0) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        h = mix(h ^ word);
+    }
+    return mix(h);
+}
+
 // Keys once each, in the order they first appear; a later value replaces.
 DataGroupRecords build_records(const DataGroupRecords& list) {
     DataGroupRecords out;
@@ -64,9 +88,8 @@ DataGroupRecords build_records(const DataGroupRecords& list) {
     constexpr std::size_t kEmpty = SIZE_MAX;
     std::vector<std::size_t> index(slots, kEmpty);
     const std::size_t mask = slots - 1;
-    const std::hash<Sv> hash;
     for (const auto& [key, value] : list) {
-        std::size_t i = hash(key) & mask;
+        std::size_t i = static_cast<std::size_t>(key_hash(key)) & mask;
         while (index[i] != kEmpty && out[index[i]].first != key) i = (i + 1) & mask;
         if (index[i] == kEmpty) {
             index[i] = out.size();
