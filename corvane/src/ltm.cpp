@@ -182,6 +182,7 @@ private:
         for (;;) {
             std::size_t last_eol = line == SIZE_MAX ? from : SIZE_MAX;
             const std::size_t flag = scan_.next_flagged(from, last_eol);
+            const bool exact = scan_.flags_exact();  // before the window may move back
             if (last_eol != SIZE_MAX) line = scan_.next_non_ws(last_eol);
             // A first word that begins like no object keyword: the line is
             // plain unless a later flag on it says otherwise.
@@ -193,8 +194,7 @@ private:
             const std::size_t at = unless_single_word_before(line, lower, lower_is_line_start);
             // A flagged "{" after the line's start, before any line end, is
             // its second word (the flags of the tail say nothing).
-            open_ = at == line && flag > line && flag < tail_ && d_[flag] == '{' && scan_.flags_exact() ? flag
-                                                                                                      : SIZE_MAX;
+            open_ = at == line && flag > line && flag < tail_ && d_[flag] == '{' && exact ? flag : SIZE_MAX;
             return at;
         }
     }

@@ -241,6 +241,27 @@ TEST(LtmDifferential, GrammarNoise) {
     }
 }
 
+// Words and white space longer than the scanner looks back after a jump
+// (past an object or a skipped block), among lines that start blocks: the
+// flags there are only a superset, and nothing may depend on them being exact.
+TEST(LtmDifferential, LongRunsAroundJumps) {
+    std::mt19937 rng(9);
+    const std::string runs[] = {std::string(3000, 'y'), std::string(3000, ' '), std::string(1500, '\t'),
+                                std::string(1100, 'l') + "tm"};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int pieces = 2 + static_cast<int>(rng() % 10);
+        for (int i = 0; i < pieces; ++i) {
+            if (rng() % 3 == 0) text += runs[rng() % std::size(runs)];
+            text += pick(rng, kIndents);
+            text += pick(rng, kFragments);
+            text += pick(rng, kSeparators);
+        }
+        expect_same(text);
+        if (HasFailure()) return;
+    }
+}
+
 struct Case {
     const char* name;
     std::string_view text;
