@@ -22,7 +22,8 @@ struct BlockMasks {
     // "t" or "u" (as "ltm ..." and "auth partition" do). A line starts after
     // white space that holds a line end, or at the text's start. A superset:
     // a word that begins in a block's last byte is marked by its first
-    // letter, and after a jump (see Carries) a few more are marked.
+    // letter, and a window whose carries could not be read (see LineScanner)
+    // marks a few more.
     std::uint64_t flagged;
 };
 
@@ -47,11 +48,11 @@ ClassifyBlocks best_block_classifier() noexcept;
 
 // Searches over one text through a window of classified blocks that moves
 // with them; moving backwards works too, it only classifies again. A window
-// that does not follow the one before takes its carries from the bytes before
-// it. Positions
-// are offsets into the text; a search that finds nothing gives the text's
-// size. No byte past the end of the text is read: the last, partial block is
-// classified from a copy padded with blanks.
+// that does not follow the one before reads its carries from the bytes
+// before it, up to a bound. Positions are offsets into the text; a search
+// that finds nothing gives the text's size. No byte past the end of the text
+// is read: the last, partial block is classified from a copy padded with
+// blanks.
 class LineScanner {
 public:
     // The last bytes where a text may end with a beginning of a streaming

@@ -128,6 +128,9 @@ TEST_P(Scan, SearchesAgreeWithByteByByteOnesFromEveryPosition) {
             for (std::size_t p : order) {
                 ASSERT_EQ(scan.next_ws(p), naive.next_ws(p)) << "at " << p;
                 ASSERT_EQ(scan.next_non_ws(p), naive.next_non_ws(p)) << "at " << p;
+                bool eol_between = false;
+                ASSERT_EQ(scan.next_non_ws(p, eol_between), naive.next_non_ws(p)) << "at " << p;
+                ASSERT_EQ(eol_between, naive.next_eol(p) < naive.next_non_ws(p)) << "at " << p;
                 ASSERT_EQ(scan.next_eol(p), naive.next_eol(p)) << "at " << p;
                 ASSERT_EQ(scan.next_close(p), naive.next_close(p)) << "at " << p;
                 // After a jump the flags are a superset: never a later one.
