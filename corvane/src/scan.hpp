@@ -119,11 +119,11 @@ public:
     bool flags_exact() const noexcept { return exact_; }
 
 private:
-    // 512 new bytes at a time: objects that the parsers read in between are
-    // seldom longer, so little is classified in vain when a search jumps past
-    // them. The last two blocks stay when the window moves on, for the line
-    // start that a search looks back to.
-    static constexpr std::size_t kNewBlocks = 8;
+    // 1 KB of new bytes at a time: fewer, longer runs of the classifier,
+    // while little is classified in vain when a search jumps past an object
+    // that the parsers read. The last two blocks stay when the window moves
+    // on, for the line start that a search looks back to.
+    static constexpr std::size_t kNewBlocks = 16;
     static constexpr std::size_t kKeptBlocks = 2;
     static constexpr std::size_t kWindowBlocks = kNewBlocks + kKeptBlocks;
 

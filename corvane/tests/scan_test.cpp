@@ -109,7 +109,7 @@ std::string random_text(std::mt19937& rng, std::size_t size) {
 
 constexpr std::size_t kSizes[] = {0,   1,   2,   3,   11,  12,  13,  31,  32,  33,  63,   64,   65,   100,
                                   127, 128, 129, 191, 192, 193, 511, 512, 513, 575, 576, 577, 1023, 1024,
-                                  1025, 1600};
+                                  1025, 1600, 2111, 3100};
 
 class Scan : public ::testing::TestWithParam<ScanIsa> {};
 
