@@ -33,6 +33,7 @@ TEST_FILES = {
     "snat_pool": ["snat_pool"],
     "data_group": ["data_group"],
     "ltm": ["ltm"],
+    "ltm_differential": ["ltm"],
     "robustness": ["ltm", "virtual", "pool"],
     "hostile": ["ltm"],
     "grammar": ["ltm", "virtual"],
@@ -51,6 +52,9 @@ TEST_FILES = {
     "from_toml": ["toml_reader"],
 }
 
+# Harnesses that take the seeds of another as well.
+SAME_SEEDS = {"ltm": ["ltm_differential"]}
+
 # The reader harnesses take the record type from the first byte, in this
 # order (see fuzz/reader_fuzz.hpp).
 READER_TYPES = ["LTM", "Virtual", "Pool", "PoolMember", "MemberFqdn", "partition", "DataGroup", "SnatPool",
@@ -64,6 +68,8 @@ class Corpus:
         self.count = {}
 
     def add(self, harness, text, kind=None):
+        for other in SAME_SEEDS.get(harness, []):
+            self.add(other, text, kind)
         data = text.encode("utf-8", "surrogatepass") if isinstance(text, str) else text
         if not data or len(data) > 1 << 20:
             return
@@ -125,6 +131,9 @@ def member_blocks(pool_text):
 
 def seed_config(corpus, text):
     corpus.add("ltm", text)
+    # The line ends and blanks that the top level must treat alike.
+    for old, new in (("\n", "\r\n"), ("\n", "\r"), ("\n", " \t\n"), ("    ", "\t")):
+        corpus.add("ltm", text.replace(old, new))
     for header, block in top_level_blocks(text):
         for prefix, harness in HEADERS:
             if header.startswith(prefix):

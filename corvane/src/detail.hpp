@@ -229,10 +229,11 @@ inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutco
 
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
-    // Most tries fail at the first character: no compare call for them.
-    if (s.size() < text.size() || (!text.empty() && s.front() != text.front()) ||
-        s.substr(0, text.size()) != text) {
-        return fail(c, s, ErrorKind::Tag);
+    // Keywords are short and most tries fail at their first character: a
+    // loop beats a call to memcmp.
+    if (s.size() < text.size()) return fail(c, s, ErrorKind::Tag);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (s[i] != text[i]) return fail(c, s, ErrorKind::Tag);
     }
     s.remove_prefix(text.size());
     return true;

@@ -6,12 +6,45 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace corvane {
+
+namespace detail {
+
+// A seed drawn once per process, so that which keys collide in an index
+// cannot be known in advance from the text.
+std::uint64_t key_hash_seed() noexcept;
+
+// The hash of a key for the index below: eight bytes at a time, each folded
+// in with a wide multiply. Inline, where std::hash makes a call per key, and
+// the records of a data group are many and short.
+inline std::uint64_t key_hash(std::string_view key, std::uint64_t seed) noexcept {
+    auto mix = [](std::uint64_t x) {
+        const unsigned __int128 m = static_cast<unsigned __int128>(x) * 0x9FB21C651E98DF25u;
+        return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+    };
+    std::uint64_t h = seed ^ key.size();
+    const char* p = key.data();
+    std::size_t n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = mix(h ^ word);
+    }
+    if (n != 0) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        h = mix(h ^ word);
+    }
+    return mix(h);
+}
+
+}  // namespace detail
 
 // Fills `list` (emptied first) by put(). Short lists are searched directly;
 // longer ones through an open-addressing index of positions, at most half
@@ -57,7 +90,7 @@ private:
     // The slot that holds `key`, or the empty slot where it would go.
     std::size_t find_slot(std::string_view key) const noexcept {
         const std::size_t mask = index_.size() - 1;
-        const std::size_t hash = std::hash<std::string_view>{}(key);
+        const auto hash = static_cast<std::size_t>(detail::key_hash(key, seed_));
         std::size_t i = hash & mask;
         while (index_[i] != empty && std::string_view(list_[index_[i]].first) != key) i = (i + 1) & mask;
         return i;
@@ -75,6 +108,7 @@ private:
 
     std::vector<Pair>& list_;
     std::size_t expected_;
+    std::uint64_t seed_ = detail::key_hash_seed();
     std::vector<std::size_t> index_;  // positions in list_; `empty` where none
 };
 

@@ -1,0 +1,423 @@
+// A frozen copy of the parser machinery (character classes, parse context,
+// memo, combinators) that the reference parsers run on. See ltm_reference.hpp.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "corvane/grammar.hpp"
+#include "corvane/parse_result.hpp"
+
+// The library's Unicode helpers, declared as the library's detail.hpp does.
+namespace corvane::detail {
+bool is_white_space(char32_t cp) noexcept;
+bool is_decimal_digit(char32_t cp) noexcept;
+char32_t decode_utf8(std::string_view s, std::size_t& length) noexcept;
+std::string_view trim_unicode(std::string_view s) noexcept;
+}  // namespace corvane::detail
+
+namespace corvane::reference::detail {
+
+using Sv = std::string_view;
+
+// Character classes of the grammar, as bits of one table.
+enum : std::uint8_t {
+    kSp = 1,      // blank
+    kTab = 2,     // tab
+    kCr = 4,      // carriage return
+    kLf = 8,      // line feed
+    kOpen = 16,   // {
+    kClose = 32,  // }
+    kQuote = 64,  // "
+};
+inline constexpr std::uint8_t kWs = kSp | kTab | kCr | kLf;
+inline constexpr std::uint8_t kEol = kCr | kLf;
+inline constexpr std::uint8_t kBlanks = kSp | kTab;
+
+inline constexpr std::array<std::uint8_t, 256> kClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    t[' '] = kSp;
+    t['\t'] = kTab;
+    t['\r'] = kCr;
+    t['\n'] = kLf;
+    t['{'] = kOpen;
+    t['}'] = kClose;
+    t['"'] = kQuote;
+    return t;
+}();
+
+inline std::uint8_t class_of(char c) noexcept { return kClass[static_cast<unsigned char>(c)]; }
+
+#if defined(__SSE2__)
+// Bytes of a 16-byte block that belong to the classes in `set`, one bit each.
+// `set` is a constant at every call site, so the tests fold away.
+inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept {
+    __m128i m = _mm_setzero_si128();
+    auto add = [&](char c) { m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
+    if (set & kSp) add(' ');
+    if (set & kTab) add('\t');
+    if (set & kCr) add('\r');
+    if (set & kLf) add('\n');
+    if (set & kOpen) add('{');
+    if (set & kClose) add('}');
+    if (set & kQuote) add('"');
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
+// Length of the longest prefix of `s` whose characters have none of `stop`.
+// Whole 16-byte blocks are tested at once where the processor allows; no
+// byte past the end of `s` is read.
+inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* q = p;
+    // Many runs are empty: no block load for them.
+    if (q == end || (class_of(*q) & stop) != 0) return 0;
+#if defined(__SSE2__)
+    while (end - q >= 16) {
+        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
+        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        q += 16;
+    }
+#endif
+    while (q != end && (class_of(*q) & stop) == 0) ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
+// Length of the longest prefix of `s` whose characters all have one of `set`.
+inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* q = p;
+    if (q == end || (class_of(*q) & set) == 0) return 0;
+#if defined(__SSE2__)
+    while (end - q >= 16) {
+        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
+        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        q += 16;
+    }
+#endif
+    while (q != end && (class_of(*q) & set) != 0) ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
+inline Sv skip_ws(Sv s) noexcept { return s.substr(run_in(s, kWs)); }
+
+inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
+
+// Remembers the last repetition (a chain of list elements) whose enclosing
+// piece failed, by the positions where its elements succeeded. Elements read
+// only the text ahead of them, so another attempt that reaches one of these
+// positions would repeat the same steps to the same failure: it can stop at
+// once. This keeps the whole-configuration parser linear when it retries a
+// long broken region line by line.
+class ChainMemo {
+public:
+    void start() noexcept { scratch_.clear(); }
+    void record(std::uint32_t pos) { scratch_.push_back(pos); }
+    // The stored failure when `pos` is an element position of the stored chain.
+    const ParseError* known_failure(std::uint32_t pos) const noexcept {
+        if (stored_.empty() || pos < stored_.front() || pos > stored_.back()) return nullptr;
+        return std::binary_search(stored_.begin(), stored_.end(), pos) ? &error_ : nullptr;
+    }
+    void remember_failure(const ParseError& error) noexcept {
+        if (scratch_.empty()) return;
+        stored_.swap(scratch_);
+        scratch_.clear();
+        error_ = error;
+    }
+
+private:
+    std::vector<std::uint32_t> stored_;
+    std::vector<std::uint32_t> scratch_;
+    ParseError error_;
+};
+
+// Repetitions that keep a memo. One construct is never nested in itself, so
+// each needs one scratch list.
+enum class Chain : std::uint8_t {
+    BlockLines,
+    Words,
+    Pairs,
+    PolicyBlocks,
+    ProfileEntries,
+    VirtualItems,
+    PoolItems,
+    PoolMembers,
+    MemberItems,
+    SnatPoolItems,
+    DataGroupItems,
+    DataGroupRecords,
+    PartitionItems,
+    Count,
+};
+
+// One per top-level call: the input's start (for memo positions), the memos
+// and the error slot.
+class Ctx {
+public:
+    explicit Ctx(Sv input) noexcept
+        : base_(input.data()), memo_on_(input.size() < std::numeric_limits<std::uint32_t>::max()) {}
+
+    ParseError err;
+
+    bool memo_on() const noexcept { return memo_on_; }
+    std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
+    ChainMemo& memo(Chain c) noexcept { return memos_[static_cast<std::size_t>(c)]; }
+
+private:
+    const char* base_;
+    bool memo_on_;
+    std::array<ChainMemo, static_cast<std::size_t>(Chain::Count)> memos_;
+};
+
+// A repetition in progress: checks each element position against the memo
+// and records the positions where elements succeeded.
+class ChainRun {
+public:
+    ChainRun(Ctx& ctx, Chain chain) noexcept : ctx_(ctx), memo_(ctx.memo(chain)), on_(ctx.memo_on()) {
+        if (on_) memo_.start();
+    }
+    // True (with ctx.err set) when an element at `s` is known to lead to failure.
+    bool doomed(Sv s) noexcept {
+        if (!on_) return false;
+        const ParseError* e = memo_.known_failure(ctx_.pos(s));
+        if (e == nullptr) return false;
+        ctx_.err = *e;
+        return true;
+    }
+    void succeeded(Sv s) {
+        if (on_) memo_.record(ctx_.pos(s));
+    }
+    // The enclosing piece failed after the chain began: remember it.
+    bool failed() noexcept {
+        if (on_) memo_.remember_failure(ctx_.err);
+        return false;
+    }
+
+private:
+    Ctx& ctx_;
+    ChainMemo& memo_;
+    bool on_;
+};
+
+inline bool fail(Ctx& c, Sv at, ErrorKind kind) noexcept {
+    c.err.outcome = ErrorOutcome::Error;
+    c.err.kind = kind;
+    c.err.input = at;
+    c.err.needed.reset();
+    return false;
+}
+
+inline bool incomplete(Ctx& c, std::size_t needed) noexcept {
+    c.err.outcome = ErrorOutcome::Incomplete;
+    c.err.kind = ErrorKind::Tag;
+    c.err.input = Sv{};
+    c.err.needed = needed;
+    return false;
+}
+
+inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutcome::Error; }
+
+// A fixed text at the start of `s` (complete mode).
+inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
+    // Most tries fail at the first character: no compare call for them.
+    if (s.size() < text.size() || (!text.empty() && s.front() != text.front()) ||
+        s.substr(0, text.size()) != text) {
+        return fail(c, s, ErrorKind::Tag);
+    }
+    s.remove_prefix(text.size());
+    return true;
+}
+
+// A fixed text in streaming mode: a text that ends while agreeing with it
+// asks for the missing characters.
+inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
+    if (s.size() < text.size()) {
+        if (text.substr(0, s.size()) == s) return incomplete(c, text.size() - s.size());
+        return fail(c, s, ErrorKind::Tag);
+    }
+    return tag(c, s, text);
+}
+
+// Combinators for the repetition rules. `item`, `elem` and `sep` have the
+// shape bool(Sv&): advance on success, else set ctx.err and return false.
+// Alternatives need no helper: trying choices in order and keeping the error
+// of the last one is what sequential `if`s over ctx.err do.
+
+// Zero-or-more (or one-or-more) repetition: ends at the first ordinary error
+// with the rest before that try (with one-or-more, a first item's error is the
+// outcome); other outcomes pass through; an item that consumes nothing is an
+// ordinary error "Many0" ("Many1") at the input before that try.
+template <class Item>
+bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
+    Sv t = s;
+    bool first = true;
+    for (;;) {
+        if (run != nullptr && run->doomed(t)) return false;
+        Sv before = t;
+        if (!item(t)) {
+            if (!ordinary(c) || (first && one_or_more)) return false;
+            t = before;
+            break;
+        }
+        if (t.size() == before.size()) {
+            fail(c, before, one_or_more ? ErrorKind::Many1 : ErrorKind::Many0);
+            return run != nullptr ? run->failed() : false;
+        }
+        if (run != nullptr) run->succeeded(before);
+        first = false;
+    }
+    s = t;
+    return true;
+}
+
+// Zero or more elements with separators between them: a first element that
+// gives an ordinary error makes an empty list; a separator that consumes
+// nothing is an ordinary error "SeparatedList" right after the last element;
+// an element that fails after a separator ends the list before the separator.
+template <class Elem, class Sep>
+bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
+    Sv t = s;
+    if (run != nullptr && run->doomed(t)) return false;
+    Sv at = t;
+    if (!elem(t)) return ordinary(c);  // empty list, nothing consumed
+    for (;;) {
+        if (run != nullptr) run->succeeded(at);
+        Sv u = t;
+        if (!sep(u)) {
+            if (!ordinary(c)) return false;
+            break;
+        }
+        if (u.size() == t.size()) {
+            fail(c, t, ErrorKind::SeparatedList);
+            return run != nullptr ? run->failed() : false;
+        }
+        if (run != nullptr && run->doomed(u)) return false;
+        at = u;
+        if (!elem(u)) {
+            if (!ordinary(c)) return false;
+            break;
+        }
+        t = u;
+    }
+    s = t;
+    return true;
+}
+
+// Separators: optional and required white space.
+inline bool space0(Sv& s) noexcept {
+    s = skip_ws(s);
+    return true;
+}
+
+inline bool space1(Ctx& c, Sv& s) noexcept {
+    std::size_t n = run_in(s, kWs);
+    if (n == 0) return fail(c, s, ErrorKind::MultiSpace);
+    s.remove_prefix(n);
+    return true;
+}
+
+// An unsigned 16-bit decimal number: an optional "+", then digits, nothing else.
+std::optional<std::uint16_t> read_u16(Sv text) noexcept;
+
+// The library's Unicode helpers.
+using corvane::detail::decode_utf8;
+using corvane::detail::is_decimal_digit;
+using corvane::detail::is_white_space;
+using corvane::detail::trim_unicode;
+
+// Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
+// when the caller drops them. The line pieces write `value` only on success.
+bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value);
+bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
+bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
+bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
+bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
+
+// key, blanks, value; neither holds white space or "}".
+inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
+    Sv u = t;
+    std::size_t k = run_until(u, kWs | kClose);
+    if (k == 0) return fail(c, u, ErrorKind::IsNot);
+    key = u.substr(0, k);
+    u.remove_prefix(k);
+    std::size_t blanks = run_in(u, kBlanks);
+    if (blanks == 0) return fail(c, u, ErrorKind::IsA);
+    u.remove_prefix(blanks);
+    std::size_t v = run_until(u, kWs | kClose);
+    if (v == 0) return fail(c, u, ErrorKind::IsNot);
+    value = u.substr(0, v);
+    t = u.substr(v);
+    return true;
+}
+
+// key_value_block, each pair handed to `each` (shape void(Sv key, Sv value))
+// as it is read, for callers that keep no list. Pairs of a block that fails
+// later are handed on too.
+template <class Each>
+bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
+    Sv t = s;
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "{")) return false;
+    t = skip_ws(t);
+    ChainRun run(c, Chain::Pairs);
+    auto elem = [&](Sv& u) {
+        Sv key, value;
+        if (!key_value_pair(c, u, key, value)) return false;
+        each(key, value);
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    if (!separated_list(c, t, &run, elem, sep)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, "}")) return run.failed();
+    s = t;
+    return true;
+}
+// ws keyword ws open ws, and ws text ws. Inline, so that the braces that
+// callers pass compare as single characters.
+inline bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword)) return false;
+    t = skip_ws(t);
+    if (!tag(c, t, open)) return false;
+    s = skip_ws(t);
+    return true;
+}
+inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, text)) return false;
+    s = skip_ws(t);
+    return true;
+}
+bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
+// Returns false only for an outcome that is not an ordinary error, or when
+// `run` knows the enclosing piece will fail (ctx.err then holds that error).
+bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run);
+bool skip_line(Ctx& c, Sv& s);
+bool skip_line_item(Ctx& c, Sv& s);
+
+// A public entry point: runs `parse` (shape bool(Ctx&, Sv&, T&)) from the
+// start of `input` with a context of its own.
+template <class T, class Parse>
+ParseResult<T> parse_entry(Sv input, Parse&& parse) {
+    Ctx c(input);
+    T value{};
+    if (!parse(c, input, value)) return ParseResult<T>(c.err);
+    return ParseResult<T>(input, std::move(value));
+}
+
+}  // namespace corvane::reference::detail

@@ -1,0 +1,155 @@
+// A frozen copy of the object parsers' shared pieces. See ltm_reference.hpp.
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "corvane/data_group.hpp"
+#include "corvane/partition.hpp"
+#include "corvane/pool.hpp"
+#include "corvane/snat_pool.hpp"
+#include "corvane/virtual.hpp"
+#include "reference_detail.hpp"
+
+namespace corvane::reference::detail {
+
+bool parse_virtual(Ctx& c, Sv& s, Virtual& v);
+bool parse_pool(Ctx& c, Sv& s, Pool& p);
+bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p);
+bool parse_data_group(Ctx& c, Sv& s, DataGroup& d);
+bool parse_partition(Ctx& c, Sv& s, Partition& p);
+
+// How a block header reads after its keyword phrase. The object kinds differ
+// here, and users see the differences.
+struct HeaderForm {
+    bool space_required = false;      // "MultiSpace" when no white space follows the keyword
+    bool name_stops_at_open = false;  // else a "{" touching the name belongs to it
+    bool streaming = false;           // the keyword and "{" ask for more input at the end of the text
+};
+
+// NAME (a run without blank, tab, CR and LF, and without "{" where `form`
+// says so; "IsNot" when empty), ws, "{". The name is written on success.
+template <HeaderForm form>
+bool name_open(Ctx& c, Sv& s, Sv& name) {
+    std::size_t n = run_until(s, form.name_stops_at_open ? kWs | kOpen : kWs);
+    if (n == 0) return fail(c, s, ErrorKind::IsNot);
+    Sv t = skip_ws(s.substr(n));
+    if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
+    name = s.substr(0, n);
+    s = t;
+    return true;
+}
+
+// ws, the keyword phrase, white space as `form` says, then name_open. Nothing
+// after the "{" is consumed. Inline with the form as a template argument:
+// headers are on the hot path, and each compiles to straight code.
+template <HeaderForm form>
+inline bool block_header(Ctx& c, Sv& s, Sv keyword, Sv& name) {
+    Sv t = skip_ws(s);
+    if (!(form.streaming ? tag_streaming(c, t, keyword) : tag(c, t, keyword))) return false;
+    if constexpr (form.space_required) {
+        if (!space1(c, t)) return false;
+    } else {
+        t = skip_ws(t);
+    }
+    if (!name_open<form>(c, t, name)) return false;
+    s = t;
+    return true;
+}
+
+// The header of an entry inside a block (a profile, a persistence, a pool
+// member): ws, then name_open.
+inline bool entry_header(Ctx& c, Sv& s, Sv& name) {
+    Sv t = skip_ws(s);
+    if (!name_open<HeaderForm{}>(c, t, name)) return false;
+    s = t;
+    return true;
+}
+
+// ws, then key_value_block with `keyword`, of which two keys are read: the
+// last pair with `key1` sets `value1` and the last with `key2` sets `value2`
+// (they keep what they hold when there is none); other pairs are dropped.
+// Nothing is set when the block does not read.
+bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2);
+
+// ws, the keyword, word_list_block, ws. On success `out` is replaced by the
+// words.
+bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out);
+
+// The skip alternatives of an object body: skip_block, then (virtual servers
+// only) a bare word list, then skip_line.
+bool skip_property(Ctx& c, Sv& s, bool word_lists);
+
+// One property of an object body. `known` (shape bool(Sv&)) is given the text
+// after the leading white space, never empty, and tries the keywords that can
+// begin there in their order of trial; when none reads, the skip alternatives
+// do. Keyword alternatives give only ordinary errors, so the error that
+// stands is the last skip alternative's, as when every keyword is tried.
+template <class Known>
+bool body_property(Ctx& c, Sv& s, bool word_lists, Known&& known) {
+    Sv t = skip_ws(s);
+    if (!t.empty() && known(t)) {
+        s = t;
+        return true;
+    }
+    return skip_property(c, s, word_lists);
+}
+
+// The properties of a block body, each read by `item` (shape bool(Sv&)),
+// one or more or zero or more, then tag_padded "}".
+template <class Item>
+bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
+    Sv t = s;
+    ChainRun run(c, chain);
+    if (!repeat(c, t, &run, one_or_more, item)) return false;
+    if (!tag_padded(c, t, "}")) return run.failed();
+    s = t;
+    return true;
+}
+
+// Replaces `out` by what `read` (shape bool(std::vector<T>&)) appends to it,
+// when it succeeds; on failure `out` is left as it was. The new entries go
+// behind what `out` holds, so that a list kept from object to object is not
+// allocated anew.
+template <class T, class Read>
+bool replace_by_appending(std::vector<T>& out, Read&& read) {
+    const auto kept = static_cast<std::ptrdiff_t>(out.size());
+    if (!read(out)) {
+        out.erase(out.begin() + kept, out.end());
+        return false;
+    }
+    out.erase(out.begin(), out.begin() + kept);
+    return true;
+}
+
+// keyword_open with `keyword` and "{", zero or more entries read by `entry`
+// (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
+// entries in text order.
+template <class T, class Entry>
+bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
+    Sv t = s;
+    if (!keyword_open(c, t, keyword, "{")) return false;
+    const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
+        return block_body(c, t, chain, false, [&](Sv& u) {
+            T value{};
+            if (!entry(u, value)) return false;
+            list.push_back(std::move(value));
+            return true;
+        });
+    });
+    if (!read) return false;
+    s = t;
+    return true;
+}
+
+// Empties the lists of `value` but keeps their storage for the next object.
+template <class T, class... Lists>
+void reset_keeping_lists(T& value, Lists T::*... lists) {
+    auto kept = std::make_tuple(std::move(value.*lists)...);
+    value = T{};
+    std::apply([&](auto&... l) { ((l.clear(), value.*lists = std::move(l)), ...); }, kept);
+}
+
+}  // namespace corvane::reference::detail
