@@ -43,14 +43,6 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
 }
 
 
-// Keys once each, in the order they first appear; a later value replaces.
-DataGroupRecords build_records(const DataGroupRecords& list) {
-    DataGroupRecords out;
-    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
-    for (const auto& [key, value] : list) records.put(key, value);
-    return out;
-}
-
 bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     Sv t = skip_ws(s);
     if (!tag(c, t, "records")) return false;
@@ -60,7 +52,8 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
 
     // Records separated by required white space.
     ChainRun run(c, Chain::DataGroupRecords);
-    DataGroupRecords list;
+    DataGroupRecords& list = c.records;
+    list.clear();
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
@@ -75,7 +68,9 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         return run.failed();
     }
     s = skip_ws(t.substr(1));
-    out = build_records(list);
+    // Keys once each, in the order they first appear; a later value replaces.
+    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
+    for (const auto& [key, value] : list) records.put(key, value);
     return true;
 }
 

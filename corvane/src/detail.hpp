@@ -10,9 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -168,6 +170,9 @@ public:
         : base_(input.data()), memo_on_(input.size() < std::numeric_limits<std::uint32_t>::max()) {}
 
     ParseError err;
+    // The records of the data-group records block being read, kept from
+    // block to block so that the list does not grow anew each time.
+    std::vector<std::pair<Sv, Sv>> records;
 
     bool memo_on() const noexcept { return memo_on_; }
     std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
@@ -227,14 +232,35 @@ inline bool incomplete(Ctx& c, std::size_t needed) noexcept {
 
 inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutcome::Error; }
 
+// Whether the `n` bytes at `a` and at `b` are equal: a word at a time, the
+// last word overlapping the one before. Keywords are inlined with their
+// length and bytes known, so a compare is a load and a test per eight bytes
+// against a constant, where a call to memcmp or a loop over bytes costs more.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
+    auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (load(a + i, std::uint64_t{}) != load(b + i, std::uint64_t{})) return false;
+        }
+        return load(a + n - 8, std::uint64_t{}) == load(b + n - 8, std::uint64_t{});
+    }
+    if (n >= 4) {
+        return load(a, std::uint32_t{}) == load(b, std::uint32_t{}) &&
+               load(a + n - 4, std::uint32_t{}) == load(b + n - 4, std::uint32_t{});
+    }
+    if (n >= 2) {
+        return load(a, std::uint16_t{}) == load(b, std::uint16_t{}) &&
+               load(a + n - 2, std::uint16_t{}) == load(b + n - 2, std::uint16_t{});
+    }
+    return n == 0 || *a == *b;
+}
+
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
-    // Keywords are short and most tries fail at their first character: a
-    // loop beats a call to memcmp.
-    if (s.size() < text.size()) return fail(c, s, ErrorKind::Tag);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (s[i] != text[i]) return fail(c, s, ErrorKind::Tag);
-    }
+    if (s.size() < text.size() || !same_bytes(s.data(), text.data(), text.size())) return fail(c, s, ErrorKind::Tag);
     s.remove_prefix(text.size());
     return true;
 }
@@ -333,11 +359,43 @@ using corvane::decode_utf8;
 using corvane::is_white_space;
 bool is_decimal_digit(char32_t cp) noexcept;
 
+// Length of a run of `set` that is mostly zero or one byte long (the blanks
+// after a keyword, the quotes around a value): no block load for those.
+inline std::size_t short_run_in(Sv s, std::uint8_t set) noexcept {
+    if (s.empty() || (class_of(s[0]) & set) == 0) return 0;
+    if (s.size() == 1 || (class_of(s[1]) & set) == 0) return 1;
+    return run_in(s, set);
+}
+
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
 // when the caller drops them. The line pieces write `value` only on success.
-bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value);
-bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
-bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
+// The keyword match is inline, so that it compares against constants; what
+// follows it is not.
+
+// What key_value reads after its keyword: blanks, the value to the line end.
+bool key_value_rest(Ctx& c, Sv& s, Sv& value);
+// What quoted_key_value_line reads after its keyword.
+bool quoted_value_rest(Ctx& c, Sv& s, Sv& value);
+
+inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = s;
+    if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
+// ws, key_value
+inline bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
+inline bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword) || !quoted_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
 

@@ -20,10 +20,9 @@ std::optional<std::uint16_t> read_u16(std::string_view text) noexcept {
 
 namespace detail {
 
-bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    if (!tag(c, t, keyword)) return false;
-    std::size_t blanks = run_in(t, kBlanks);
+    std::size_t blanks = short_run_in(t, kBlanks);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
     std::size_t n = run_until(t, kEol);
@@ -33,25 +32,17 @@ bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     return true;
 }
 
-bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
-    if (!key_value(c, t, keyword, value)) return false;
-    s = t;
-    return true;
-}
-
-bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, keyword)) return false;
-    std::size_t blanks = run_in(t, kBlanks);
+bool quoted_value_rest(Ctx& c, Sv& s, Sv& value) {
+    Sv t = s;
+    std::size_t blanks = short_run_in(t, kBlanks);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
-    t.remove_prefix(run_in(t, kQuote));
+    t.remove_prefix(short_run_in(t, kQuote));
     std::size_t n = run_until(t, kQuote | kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     value = t.substr(0, n);
     t.remove_prefix(n);
-    t.remove_prefix(run_in(t, kQuote));
+    t.remove_prefix(short_run_in(t, kQuote));
     s = skip_ws(t);
     return true;
 }
