@@ -23,7 +23,7 @@ bool optionally_quoted(Ctx& c, Sv& s, Sv& out) {
     if (starts_with(t, '"')) t.remove_prefix(1);
     std::size_t n = run_until(t, kWs | kQuote);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     if (starts_with(t, '"')) t.remove_prefix(1);
     s = t;
@@ -48,7 +48,7 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     if (!tag(c, t, "records")) return false;
     t = skip_ws(t);
     if (!starts_with(t, '{')) return fail(c, t, ErrorKind::Char);
-    t = skip_ws(t.substr(1));
+    t = skip_ws(after(t, 1));
 
     // Records separated by required white space.
     ChainRun run(c, Chain::DataGroupRecords);
@@ -67,7 +67,7 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         fail(c, t, ErrorKind::Char);
         return run.failed();
     }
-    s = skip_ws(t.substr(1));
+    s = skip_ws(after(t, 1));
     // Keys once each, in the order they first appear; a later value replaces.
     UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
     for (const auto& [key, value] : list) records.put(key, value);

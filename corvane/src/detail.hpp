@@ -95,11 +95,13 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
 }
 
 // Length of the longest prefix of `s` whose characters all have one of `set`.
+// Runs of one byte (a blank between two words) take no block load either.
 inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
     if (q == end || (class_of(*q) & set) == 0) return 0;
+    if (end - q == 1 || (class_of(q[1]) & set) == 0) return 1;
 #if defined(__SSE2__)
     while (end - q >= 16) {
         unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
@@ -111,7 +113,12 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     return static_cast<std::size_t>(q - p);
 }
 
-inline Sv skip_ws(Sv s) noexcept { return s.substr(run_in(s, kWs)); }
+// The first `n` bytes of `s`, and what follows them; `n` is at most the size
+// of `s`, unchecked (substr would test it again, and these are everywhere).
+inline Sv head(Sv s, std::size_t n) noexcept { return Sv(s.data(), n); }
+inline Sv after(Sv s, std::size_t n) noexcept { return Sv(s.data() + n, s.size() - n); }
+
+inline Sv skip_ws(Sv s) noexcept { return after(s, run_in(s, kWs)); }
 
 inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
 
@@ -359,14 +366,6 @@ using corvane::decode_utf8;
 using corvane::is_white_space;
 bool is_decimal_digit(char32_t cp) noexcept;
 
-// Length of a run of `set` that is mostly zero or one byte long (the blanks
-// after a keyword, the quotes around a value): no block load for those.
-inline std::size_t short_run_in(Sv s, std::uint8_t set) noexcept {
-    if (s.empty() || (class_of(s[0]) & set) == 0) return 0;
-    if (s.size() == 1 || (class_of(s[1]) & set) == 0) return 1;
-    return run_in(s, set);
-}
-
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
 // when the caller drops them. The line pieces write `value` only on success.
 // The keyword match is inline, so that it compares against constants; what
@@ -404,15 +403,15 @@ inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
     Sv u = t;
     std::size_t k = run_until(u, kWs | kClose);
     if (k == 0) return fail(c, u, ErrorKind::IsNot);
-    key = u.substr(0, k);
+    key = head(u, k);
     u.remove_prefix(k);
     std::size_t blanks = run_in(u, kBlanks);
     if (blanks == 0) return fail(c, u, ErrorKind::IsA);
     u.remove_prefix(blanks);
     std::size_t v = run_until(u, kWs | kClose);
     if (v == 0) return fail(c, u, ErrorKind::IsNot);
-    value = u.substr(0, v);
-    t = u.substr(v);
+    value = head(u, v);
+    t = after(u, v);
     return true;
 }
 

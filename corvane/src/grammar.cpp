@@ -22,27 +22,27 @@ namespace detail {
 
 bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    std::size_t blanks = short_run_in(t, kBlanks);
+    std::size_t blanks = run_in(t, kBlanks);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
     std::size_t n = run_until(t, kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    value = t.substr(0, n);
-    s = t.substr(n);
+    value = head(t, n);
+    s = after(t, n);
     return true;
 }
 
 bool quoted_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    std::size_t blanks = short_run_in(t, kBlanks);
+    std::size_t blanks = run_in(t, kBlanks);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
-    t.remove_prefix(short_run_in(t, kQuote));
+    t.remove_prefix(run_in(t, kQuote));
     std::size_t n = run_until(t, kQuote | kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    value = t.substr(0, n);
+    value = head(t, n);
     t.remove_prefix(n);
-    t.remove_prefix(short_run_in(t, kQuote));
+    t.remove_prefix(run_in(t, kQuote));
     s = skip_ws(t);
     return true;
 }
@@ -53,16 +53,16 @@ namespace {
 // space or "}".
 bool word(Ctx& c, Sv& t, Sv& out) noexcept {
     if (starts_with(t, '"')) {
-        std::size_t n = run_until(t.substr(1), kQuote | kEol);
+        std::size_t n = run_until(after(t, 1), kQuote | kEol);
         if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
-            out = t.substr(1, n);
+            out = Sv(t.data() + 1, n);
             t.remove_prefix(n + 2);
             return true;
         }
     }
     std::size_t n = run_until(t, kWs | kClose);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     return true;
 }
@@ -71,7 +71,7 @@ bool word(Ctx& c, Sv& t, Sv& out) noexcept {
 bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
     std::size_t n = run_until(t, kTab | kEol | kClose);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     return true;
 }
@@ -104,8 +104,8 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kWs);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv word = t.substr(0, n);
-    t = skip_ws(t.substr(n));
+    Sv word = head(t, n);
+    t = skip_ws(after(t, n));
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
     ChainRun run(c, Chain::BlockLines);
@@ -138,7 +138,7 @@ bool skip_line(Ctx& c, Sv& s) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kOpen | kClose | kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    s = skip_ws(t.substr(n));
+    s = skip_ws(after(t, n));
     return true;
 }
 
@@ -146,7 +146,7 @@ bool skip_line_item(Ctx& c, Sv& s) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    s = t.substr(n);
+    s = after(t, n);
     return true;
 }
 

@@ -36,9 +36,9 @@ template <HeaderForm form>
 bool name_open(Ctx& c, Sv& s, Sv& name) {
     std::size_t n = run_until(s, form.name_stops_at_open ? kWs | kOpen : kWs);
     if (n == 0) return fail(c, s, ErrorKind::IsNot);
-    Sv t = skip_ws(s.substr(n));
+    Sv t = skip_ws(after(s, n));
     if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
-    name = s.substr(0, n);
+    name = head(s, n);
     s = t;
     return true;
 }
@@ -87,15 +87,14 @@ bool skip_property(Ctx& c, Sv& s, bool word_lists);
 // after the leading white space, never empty, and tries the keywords that can
 // begin there in their order of trial; when none reads, the skip alternatives
 // do. Keyword alternatives give only ordinary errors, so the error that
-// stands is the last skip alternative's, as when every keyword is tried.
+// stands is the last skip alternative's, as when every keyword is tried. The
+// skip alternatives begin with optional white space too: they start after it.
 template <class Known>
 bool body_property(Ctx& c, Sv& s, bool word_lists, Known&& known) {
     Sv t = skip_ws(s);
-    if (!t.empty() && known(t)) {
-        s = t;
-        return true;
-    }
-    return skip_property(c, s, word_lists);
+    if (!(!t.empty() && known(t)) && !skip_property(c, t, word_lists)) return false;
+    s = t;
+    return true;
 }
 
 // The properties of a block body, each read by `item` (shape bool(Sv&)),
