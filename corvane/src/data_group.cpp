@@ -87,7 +87,7 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
     Sv name;
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm data-group internal", name)) return false;
 
-    d = DataGroup{};
+    reset_keeping_lists(d, &DataGroup::records);
     d.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return data_group_item(c, u, d); };
     if (!block_body(c, t, Chain::DataGroupItems, true, item)) return false;  // one or more properties

@@ -16,7 +16,9 @@ namespace corvane {
 namespace detail {
 namespace {
 
-// The objects being read, one of each kind, kept across items.
+// The objects being read, one of each kind, kept across items: their lists
+// keep their storage from object to object, and the sink gets a copy whose
+// lists are allocated once at their size.
 struct Scratch {
     Virtual virtual_server;
     Pool pool;
@@ -55,24 +57,24 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
     switch (header) {
         case Header::Virtual:
             if (!parse_virtual(c, s, x.virtual_server)) return false;
-            sink.add(std::move(x.virtual_server));
+            sink.add(Virtual(x.virtual_server));
             return true;
         case Header::Pool:
             if (!parse_pool(c, s, x.pool)) return false;
-            sink.add(std::move(x.pool));
+            sink.add(Pool(x.pool));
             return true;
         case Header::SnatPool:
             if (!parse_snat_pool(c, s, x.snat_pool)) return false;
-            sink.add(std::move(x.snat_pool));
+            sink.add(SnatPool(x.snat_pool));
             return true;
         case Header::DataGroup:
             if (!parse_data_group(c, s, x.data_group)) return false;
-            sink.add(std::move(x.data_group));
+            sink.add(DataGroup(x.data_group));
             return true;
         case Header::Partition:
             if (!parse_partition(c, s, x.partition)) return false;
             has_common = has_common || x.partition.name == "Common";
-            sink.add(std::move(x.partition));
+            sink.add(Partition(x.partition));
             return true;
         default:
             return fail(c, s, ErrorKind::Tag);

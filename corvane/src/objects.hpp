@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -144,11 +146,14 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     return true;
 }
 
-// Empties the lists of `value` but keeps their storage for the next object.
+// Gives `value` its defaults, but keeps the storage of its lists (emptied)
+// for the next object. Made anew in place: assigning a fresh record would
+// test every optional field on the way.
 template <class T, class... Lists>
-void reset_keeping_lists(T& value, Lists T::*... lists) {
+void reset_keeping_lists(T& value, Lists T::*... lists) noexcept {
     auto kept = std::make_tuple(std::move(value.*lists)...);
-    value = T{};
+    std::destroy_at(&value);
+    ::new (static_cast<void*>(&value)) T;
     std::apply([&](auto&... l) { ((l.clear(), value.*lists = std::move(l)), ...); }, kept);
 }
 
