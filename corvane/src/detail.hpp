@@ -372,7 +372,17 @@ bool is_decimal_digit(char32_t cp) noexcept;
 // follows it is not.
 
 // What key_value reads after its keyword: blanks, the value to the line end.
-bool key_value_rest(Ctx& c, Sv& s, Sv& value);
+inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
+    Sv t = s;
+    std::size_t blanks = run_in(t, kBlanks);
+    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
+    t.remove_prefix(blanks);
+    std::size_t n = run_until(t, kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    value = head(t, n);
+    s = after(t, n);
+    return true;
+}
 // What quoted_key_value_line reads after its keyword.
 bool quoted_value_rest(Ctx& c, Sv& s, Sv& value);
 

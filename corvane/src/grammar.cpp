@@ -20,18 +20,6 @@ std::optional<std::uint16_t> read_u16(std::string_view text) noexcept {
 
 namespace detail {
 
-bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
-    Sv t = s;
-    std::size_t blanks = run_in(t, kBlanks);
-    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
-    t.remove_prefix(blanks);
-    std::size_t n = run_until(t, kEol);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    value = head(t, n);
-    s = after(t, n);
-    return true;
-}
-
 bool quoted_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
     std::size_t blanks = run_in(t, kBlanks);
