@@ -17,8 +17,7 @@ namespace detail {
 namespace {
 
 // The objects being read, one of each kind, kept across items: their lists
-// keep their storage from object to object, and the sink gets a copy whose
-// lists are allocated once at their size.
+// keep their storage from object to object, unless a sink takes them.
 struct Scratch {
     Virtual virtual_server;
     Pool pool;
@@ -57,24 +56,24 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
     switch (header) {
         case Header::Virtual:
             if (!parse_virtual(c, s, x.virtual_server)) return false;
-            sink.add(Virtual(x.virtual_server));
+            sink.add(std::move(x.virtual_server));
             return true;
         case Header::Pool:
             if (!parse_pool(c, s, x.pool)) return false;
-            sink.add(Pool(x.pool));
+            sink.add(std::move(x.pool));
             return true;
         case Header::SnatPool:
             if (!parse_snat_pool(c, s, x.snat_pool)) return false;
-            sink.add(SnatPool(x.snat_pool));
+            sink.add(std::move(x.snat_pool));
             return true;
         case Header::DataGroup:
             if (!parse_data_group(c, s, x.data_group)) return false;
-            sink.add(DataGroup(x.data_group));
+            sink.add(std::move(x.data_group));
             return true;
         case Header::Partition:
             if (!parse_partition(c, s, x.partition)) return false;
             has_common = has_common || x.partition.name == "Common";
-            sink.add(Partition(x.partition));
+            sink.add(std::move(x.partition));
             return true;
         default:
             return fail(c, s, ErrorKind::Tag);
@@ -130,14 +129,16 @@ private:
 };
 
 // Keeps every object, for the parse that returns the whole configuration.
+// It keeps copies, whose lists are allocated once at their size, and leaves
+// the parser its objects with the storage of their lists.
 class LtmCollector final : public LtmSink {
 public:
     explicit LtmCollector(LTM& ltm) noexcept : ltm_(ltm) {}
-    void add(Partition&& p) override { ltm_.partitions.push_back(std::move(p)); }
-    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(std::move(v)); }
-    void add(Pool&& p) override { ltm_.pools.push_back(std::move(p)); }
-    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(std::move(p)); }
-    void add(DataGroup&& d) override { ltm_.data_groups.push_back(std::move(d)); }
+    void add(Partition&& p) override { ltm_.partitions.push_back(p); }
+    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(v); }
+    void add(Pool&& p) override { ltm_.pools.push_back(p); }
+    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(p); }
+    void add(DataGroup&& d) override { ltm_.data_groups.push_back(d); }
 
 private:
     LTM& ltm_;
