@@ -74,10 +74,26 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     return true;
 }
 
-// Description, records or type, in this order; the type's error stands.
+// Description, records or type, in this order; only the one whose keyword
+// begins like the line is tried. When none reads, the type's error stands:
+// "Tag" at the line, unless the line begins with "type".
 bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
-    return quoted_key_value_line(c, s, "description", d.description) || records_block(c, s, d.records) ||
-           quoted_key_value_line(c, s, "type", d.type);
+    Sv t = skip_ws(s);
+    switch (char_at(t, 0)) {
+        case 'd':
+            if (!quoted_key_value_line(c, t, "description", d.description)) return fail(c, t, ErrorKind::Tag);
+            break;
+        case 'r':
+            if (!records_block(c, t, d.records)) return fail(c, t, ErrorKind::Tag);
+            break;
+        case 't':
+            if (!quoted_key_value_line(c, t, "type", d.type)) return false;
+            break;
+        default:
+            return fail(c, t, ErrorKind::Tag);
+    }
+    s = t;
+    return true;
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ inline Sv skip_ws(Sv s) noexcept { return after(s, run_in(s, kWs)); }
 
 inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
 
+// The character at `i`, or NUL past the end; NUL is in no keyword.
+inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
+
 // Remembers the last repetition (a chain of list elements) whose enclosing
 // piece failed, by the positions where its elements succeeded. Elements read
 // only the text ahead of them, so another attempt that reaches one of these
