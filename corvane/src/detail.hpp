@@ -469,9 +469,22 @@ inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
     return true;
 }
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
-// Returns false only for an outcome that is not an ordinary error, or when
-// `run` knows the enclosing piece will fail (ctx.err then holds that error).
-bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run);
+// Each block's word and lines are handed to `each` (shape void(Sv word,
+// std::vector<Sv>&& lines)) as it is read. Returns false only for an outcome
+// that is not an ordinary error, or when `run` knows the enclosing piece will
+// fail (ctx.err then holds that error).
+template <class Each>
+bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
+    auto elem = [&](Sv& u) {
+        Sv word;
+        std::vector<Sv> lines;
+        if (!skip_block(c, u, &word, &lines)) return false;
+        each(word, std::move(lines));
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    return separated_list(c, s, run, elem, sep);
+}
 bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
 

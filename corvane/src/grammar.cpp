@@ -111,17 +111,6 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     return true;
 }
 
-bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run) {
-    auto elem = [&](Sv& u) {
-        SkippedBlock block;
-        if (!skip_block(c, u, &block.word, blocks != nullptr ? &block.lines : nullptr)) return false;
-        if (blocks != nullptr) blocks->push_back(std::move(block));
-        return true;
-    };
-    auto sep = [&](Sv& u) { return space1(c, u); };
-    return separated_list(c, s, run, elem, sep);
-}
-
 bool skip_line(Ctx& c, Sv& s) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kOpen | kClose | kEol);
@@ -190,7 +179,9 @@ ParseResult<SkippedBlock> skip_block(std::string_view input) {
 
 ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {
     return parse_entry<std::vector<SkippedBlock>>(input, [](Ctx& c, Sv& s, std::vector<SkippedBlock>& blocks) {
-        return detail::named_block_list(c, s, &blocks, nullptr);
+        return detail::named_block_list(c, s, nullptr, [&](Sv word, std::vector<Sv>&& lines) {
+            blocks.push_back(SkippedBlock{word, std::move(lines)});
+        });
     });
 }
 

@@ -63,14 +63,15 @@ bool snat_property(Ctx& c, Sv& s, Snat& out) {
 bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
     Sv t = s;
     if (!keyword_open(c, t, "policies", "{")) return false;
-    ChainRun run(c, Chain::PolicyBlocks);
-    std::vector<SkippedBlock> blocks;
-    if (!named_block_list(c, t, &blocks, &run)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
-    out.clear();
-    out.reserve(blocks.size());
-    for (auto& block : blocks) out.push_back(PolicyEntry{block.word, std::move(block.lines)});
+    const bool read = replace_by_appending(out, [&](std::vector<PolicyEntry>& entries) {
+        ChainRun run(c, Chain::PolicyBlocks);
+        auto each = [&](Sv word, std::vector<Sv>&& lines) { entries.push_back(PolicyEntry{word, std::move(lines)}); };
+        if (!named_block_list(c, t, &run, each)) return false;
+        t = skip_ws(t);
+        if (!tag(c, t, "}")) return run.failed();
+        return true;
+    });
+    if (!read) return false;
     s = t;
     return true;
 }
@@ -160,7 +161,8 @@ bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
     Sv name;
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm virtual", name)) return false;
 
-    reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::security_log_profiles);
+    reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::policies,
+                        &Virtual::security_log_profiles);
     v.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, true, [&](Sv& k) { return virtual_keyword(c, k, v); }); };
     if (!block_body(c, t, Chain::VirtualItems, true, item)) return false;  // one or more properties
