@@ -127,18 +127,18 @@ bool replace_by_appending(std::vector<T>& out, Read&& read) {
 }
 
 // keyword_open with `keyword` and "{", zero or more entries read by `entry`
-// (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
-// entries in text order.
+// (shape bool(Sv&, T&), given a T with its defaults), tag_padded "}". On
+// success `out` is replaced by the entries in text order.
 template <class T, class Entry>
 bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
     const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
         return block_body(c, t, chain, false, [&](Sv& u) {
-            T value{};
-            if (!entry(u, value)) return false;
-            list.push_back(std::move(value));
-            return true;
+            // Read in place, into a fresh entry that is dropped when it fails.
+            if (entry(u, list.emplace_back())) return true;
+            list.pop_back();
+            return false;
         });
     });
     if (!read) return false;

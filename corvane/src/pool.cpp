@@ -52,12 +52,12 @@ bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
     }
 }
 
+// `m` holds the defaults (a fresh entry).
 bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
     Sv t = s;
     Sv name;
     if (!entry_header(c, t, name)) return false;
 
-    m = PoolMember{};
     m.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return member_keyword(c, k, m); }); };
     if (!block_body(c, t, Chain::MemberItems, true, item)) return false;  // one or more properties
