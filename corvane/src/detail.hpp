@@ -371,8 +371,9 @@ bool is_decimal_digit(char32_t cp) noexcept;
 
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
 // when the caller drops them. The line pieces write `value` only on success.
-// The keyword match is inline, so that it compares against constants; what
-// follows it is not.
+// They are inline, so that where the compiler inlines them their keyword is
+// compared against constants. The rest of a quoted line stays out of line:
+// inlined into the data-group records loop, it made that loop slower.
 
 // What key_value reads after its keyword: blanks, the value to the line end.
 inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {

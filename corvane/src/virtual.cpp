@@ -110,7 +110,7 @@ bool flag(Ctx& c, Sv& s, Sv keyword, bool& out) {
 // The known keywords in their order of trial; only those that can match the
 // first two characters are tried (the others would fail with "Tag").
 bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
-    const char second = t.size() > 1 ? t[1] : '\0';
+    const char second = char_at(t, 1);
     switch (t.front()) {
         case 'p':
             switch (second) {
