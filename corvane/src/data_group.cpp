@@ -23,7 +23,7 @@ bool optionally_quoted(Ctx& c, Sv& s, Sv& out) {
     if (starts_with(t, '"')) t.remove_prefix(1);
     std::size_t n = run_until(t, kWs | kQuote);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     if (starts_with(t, '"')) t.remove_prefix(1);
     s = t;
@@ -43,24 +43,17 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
 }
 
 
-// Keys once each, in the order they first appear; a later value replaces.
-DataGroupRecords build_records(const DataGroupRecords& list) {
-    DataGroupRecords out;
-    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
-    for (const auto& [key, value] : list) records.put(key, value);
-    return out;
-}
-
 bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     Sv t = skip_ws(s);
     if (!tag(c, t, "records")) return false;
     t = skip_ws(t);
     if (!starts_with(t, '{')) return fail(c, t, ErrorKind::Char);
-    t = skip_ws(t.substr(1));
+    t = skip_ws(after(t, 1));
 
     // Records separated by required white space.
     ChainRun run(c, Chain::DataGroupRecords);
-    DataGroupRecords list;
+    DataGroupRecords& list = c.records;
+    list.clear();
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
@@ -74,15 +67,33 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         fail(c, t, ErrorKind::Char);
         return run.failed();
     }
-    s = skip_ws(t.substr(1));
-    out = build_records(list);
+    s = skip_ws(after(t, 1));
+    // Keys once each, in the order they first appear; a later value replaces.
+    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
+    for (const auto& [key, value] : list) records.put(key, value);
     return true;
 }
 
-// Description, records or type, in this order; the type's error stands.
+// Description, records or type, in this order; only the one whose keyword
+// begins like the line is tried. When none reads, the type's error stands:
+// "Tag" at the line, unless the line begins with "type".
 bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
-    return quoted_key_value_line(c, s, "description", d.description) || records_block(c, s, d.records) ||
-           quoted_key_value_line(c, s, "type", d.type);
+    Sv t = skip_ws(s);
+    switch (char_at(t, 0)) {
+        case 'd':
+            if (!quoted_key_value_line(c, t, "description", d.description)) return fail(c, t, ErrorKind::Tag);
+            break;
+        case 'r':
+            if (!records_block(c, t, d.records)) return fail(c, t, ErrorKind::Tag);
+            break;
+        case 't':
+            if (!quoted_key_value_line(c, t, "type", d.type)) return false;
+            break;
+        default:
+            return fail(c, t, ErrorKind::Tag);
+    }
+    s = t;
+    return true;
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
     Sv name;
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm data-group internal", name)) return false;
 
-    d = DataGroup{};
+    reset_keeping_lists(d, &DataGroup::records);
     d.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return data_group_item(c, u, d); };
     if (!block_body(c, t, Chain::DataGroupItems, true, item)) return false;  // one or more properties

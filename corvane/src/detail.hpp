@@ -10,9 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -93,11 +95,13 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
 }
 
 // Length of the longest prefix of `s` whose characters all have one of `set`.
+// Runs of one byte (a blank between two words) take no block load either.
 inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
     if (q == end || (class_of(*q) & set) == 0) return 0;
+    if (end - q == 1 || (class_of(q[1]) & set) == 0) return 1;
 #if defined(__SSE2__)
     while (end - q >= 16) {
         unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
@@ -109,9 +113,17 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     return static_cast<std::size_t>(q - p);
 }
 
-inline Sv skip_ws(Sv s) noexcept { return s.substr(run_in(s, kWs)); }
+// The first `n` bytes of `s`, and what follows them; `n` is at most the size
+// of `s`, unchecked (substr would test it again, and these are everywhere).
+inline Sv head(Sv s, std::size_t n) noexcept { return Sv(s.data(), n); }
+inline Sv after(Sv s, std::size_t n) noexcept { return Sv(s.data() + n, s.size() - n); }
+
+inline Sv skip_ws(Sv s) noexcept { return after(s, run_in(s, kWs)); }
 
 inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
+
+// The character at `i`, or NUL past the end; NUL is in no keyword.
+inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
 
 // Remembers the last repetition (a chain of list elements) whose enclosing
 // piece failed, by the positions where its elements succeeded. Elements read
@@ -168,6 +180,9 @@ public:
         : base_(input.data()), memo_on_(input.size() < std::numeric_limits<std::uint32_t>::max()) {}
 
     ParseError err;
+    // The records of the data-group records block being read, kept from
+    // block to block so that the list does not grow anew each time.
+    std::vector<std::pair<Sv, Sv>> records;
 
     bool memo_on() const noexcept { return memo_on_; }
     std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
@@ -227,14 +242,35 @@ inline bool incomplete(Ctx& c, std::size_t needed) noexcept {
 
 inline bool ordinary(const Ctx& c) noexcept { return c.err.outcome == ErrorOutcome::Error; }
 
+// Whether the `n` bytes at `a` and at `b` are equal: a word at a time, the
+// last word overlapping the one before. Keywords are inlined with their
+// length and bytes known, so a compare is a load and a test per eight bytes
+// against a constant, where a call to memcmp or a loop over bytes costs more.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
+    auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (load(a + i, std::uint64_t{}) != load(b + i, std::uint64_t{})) return false;
+        }
+        return load(a + n - 8, std::uint64_t{}) == load(b + n - 8, std::uint64_t{});
+    }
+    if (n >= 4) {
+        return load(a, std::uint32_t{}) == load(b, std::uint32_t{}) &&
+               load(a + n - 4, std::uint32_t{}) == load(b + n - 4, std::uint32_t{});
+    }
+    if (n >= 2) {
+        return load(a, std::uint16_t{}) == load(b, std::uint16_t{}) &&
+               load(a + n - 2, std::uint16_t{}) == load(b + n - 2, std::uint16_t{});
+    }
+    return n == 0 || *a == *b;
+}
+
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
-    // Keywords are short and most tries fail at their first character: a
-    // loop beats a call to memcmp.
-    if (s.size() < text.size()) return fail(c, s, ErrorKind::Tag);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (s[i] != text[i]) return fail(c, s, ErrorKind::Tag);
-    }
+    if (s.size() < text.size() || !same_bytes(s.data(), text.data(), text.size())) return fail(c, s, ErrorKind::Tag);
     s.remove_prefix(text.size());
     return true;
 }
@@ -335,9 +371,44 @@ bool is_decimal_digit(char32_t cp) noexcept;
 
 // Grammar pieces with a context (grammar.cpp). `lines`/`words` may be null
 // when the caller drops them. The line pieces write `value` only on success.
-bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value);
-bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value);  // ws, key_value
-bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value);
+// They are inline, so that where the compiler inlines them their keyword is
+// compared against constants. The rest of a quoted line stays out of line:
+// inlined into the data-group records loop, it made that loop slower.
+
+// What key_value reads after its keyword: blanks, the value to the line end.
+inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
+    Sv t = s;
+    std::size_t blanks = run_in(t, kBlanks);
+    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
+    t.remove_prefix(blanks);
+    std::size_t n = run_until(t, kEol);
+    if (n == 0) return fail(c, t, ErrorKind::IsNot);
+    value = head(t, n);
+    s = after(t, n);
+    return true;
+}
+// What quoted_key_value_line reads after its keyword.
+bool quoted_value_rest(Ctx& c, Sv& s, Sv& value);
+
+inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = s;
+    if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
+// ws, key_value
+inline bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
+inline bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword) || !quoted_value_rest(c, t, value)) return false;
+    s = t;
+    return true;
+}
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
 
@@ -346,15 +417,15 @@ inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
     Sv u = t;
     std::size_t k = run_until(u, kWs | kClose);
     if (k == 0) return fail(c, u, ErrorKind::IsNot);
-    key = u.substr(0, k);
+    key = head(u, k);
     u.remove_prefix(k);
     std::size_t blanks = run_in(u, kBlanks);
     if (blanks == 0) return fail(c, u, ErrorKind::IsA);
     u.remove_prefix(blanks);
     std::size_t v = run_until(u, kWs | kClose);
     if (v == 0) return fail(c, u, ErrorKind::IsNot);
-    value = u.substr(0, v);
-    t = u.substr(v);
+    value = head(u, v);
+    t = after(u, v);
     return true;
 }
 
@@ -399,9 +470,22 @@ inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
     return true;
 }
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
-// Returns false only for an outcome that is not an ordinary error, or when
-// `run` knows the enclosing piece will fail (ctx.err then holds that error).
-bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run);
+// Each block's word and lines are handed to `each` (shape void(Sv word,
+// std::vector<Sv>&& lines)) as it is read. Returns false only for an outcome
+// that is not an ordinary error, or when `run` knows the enclosing piece will
+// fail (ctx.err then holds that error).
+template <class Each>
+bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
+    auto elem = [&](Sv& u) {
+        Sv word;
+        std::vector<Sv> lines;
+        if (!skip_block(c, u, &word, &lines)) return false;
+        each(word, std::move(lines));
+        return true;
+    };
+    auto sep = [&](Sv& u) { return space1(c, u); };
+    return separated_list(c, s, run, elem, sep);
+}
 bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
 

@@ -20,36 +20,15 @@ std::optional<std::uint16_t> read_u16(std::string_view text) noexcept {
 
 namespace detail {
 
-bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+bool quoted_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    if (!tag(c, t, keyword)) return false;
-    std::size_t blanks = run_in(t, kBlanks);
-    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
-    t.remove_prefix(blanks);
-    std::size_t n = run_until(t, kEol);
-    if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    value = t.substr(0, n);
-    s = t.substr(n);
-    return true;
-}
-
-bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
-    if (!key_value(c, t, keyword, value)) return false;
-    s = t;
-    return true;
-}
-
-bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
-    if (!tag(c, t, keyword)) return false;
     std::size_t blanks = run_in(t, kBlanks);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
     t.remove_prefix(run_in(t, kQuote));
     std::size_t n = run_until(t, kQuote | kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    value = t.substr(0, n);
+    value = head(t, n);
     t.remove_prefix(n);
     t.remove_prefix(run_in(t, kQuote));
     s = skip_ws(t);
@@ -62,16 +41,16 @@ namespace {
 // space or "}".
 bool word(Ctx& c, Sv& t, Sv& out) noexcept {
     if (starts_with(t, '"')) {
-        std::size_t n = run_until(t.substr(1), kQuote | kEol);
+        std::size_t n = run_until(after(t, 1), kQuote | kEol);
         if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
-            out = t.substr(1, n);
+            out = Sv(t.data() + 1, n);
             t.remove_prefix(n + 2);
             return true;
         }
     }
     std::size_t n = run_until(t, kWs | kClose);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     return true;
 }
@@ -80,7 +59,7 @@ bool word(Ctx& c, Sv& t, Sv& out) noexcept {
 bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
     std::size_t n = run_until(t, kTab | kEol | kClose);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    out = t.substr(0, n);
+    out = head(t, n);
     t.remove_prefix(n);
     return true;
 }
@@ -113,8 +92,8 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kWs);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    Sv word = t.substr(0, n);
-    t = skip_ws(t.substr(n));
+    Sv word = head(t, n);
+    t = skip_ws(after(t, n));
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
     ChainRun run(c, Chain::BlockLines);
@@ -132,22 +111,11 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     return true;
 }
 
-bool named_block_list(Ctx& c, Sv& s, std::vector<SkippedBlock>* blocks, ChainRun* run) {
-    auto elem = [&](Sv& u) {
-        SkippedBlock block;
-        if (!skip_block(c, u, &block.word, blocks != nullptr ? &block.lines : nullptr)) return false;
-        if (blocks != nullptr) blocks->push_back(std::move(block));
-        return true;
-    };
-    auto sep = [&](Sv& u) { return space1(c, u); };
-    return separated_list(c, s, run, elem, sep);
-}
-
 bool skip_line(Ctx& c, Sv& s) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kOpen | kClose | kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    s = skip_ws(t.substr(n));
+    s = skip_ws(after(t, n));
     return true;
 }
 
@@ -155,7 +123,7 @@ bool skip_line_item(Ctx& c, Sv& s) {
     Sv t = skip_ws(s);
     std::size_t n = run_until(t, kEol);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    s = t.substr(n);
+    s = after(t, n);
     return true;
 }
 
@@ -211,7 +179,9 @@ ParseResult<SkippedBlock> skip_block(std::string_view input) {
 
 ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {
     return parse_entry<std::vector<SkippedBlock>>(input, [](Ctx& c, Sv& s, std::vector<SkippedBlock>& blocks) {
-        return detail::named_block_list(c, s, &blocks, nullptr);
+        return detail::named_block_list(c, s, nullptr, [&](Sv word, std::vector<Sv>&& lines) {
+            blocks.push_back(SkippedBlock{word, std::move(lines)});
+        });
     });
 }
 

@@ -16,7 +16,8 @@ namespace corvane {
 namespace detail {
 namespace {
 
-// The objects being read, one of each kind, kept across items.
+// The objects being read, one of each kind, kept across items: their lists
+// keep their storage from object to object, unless a sink takes them.
 struct Scratch {
     Virtual virtual_server;
     Pool pool;
@@ -128,14 +129,16 @@ private:
 };
 
 // Keeps every object, for the parse that returns the whole configuration.
+// It keeps copies, whose lists are allocated once at their size, and leaves
+// the parser its objects with the storage of their lists.
 class LtmCollector final : public LtmSink {
 public:
     explicit LtmCollector(LTM& ltm) noexcept : ltm_(ltm) {}
-    void add(Partition&& p) override { ltm_.partitions.push_back(std::move(p)); }
-    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(std::move(v)); }
-    void add(Pool&& p) override { ltm_.pools.push_back(std::move(p)); }
-    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(std::move(p)); }
-    void add(DataGroup&& d) override { ltm_.data_groups.push_back(std::move(d)); }
+    void add(Partition&& p) override { ltm_.partitions.push_back(p); }
+    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(v); }
+    void add(Pool&& p) override { ltm_.pools.push_back(p); }
+    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(p); }
+    void add(DataGroup&& d) override { ltm_.data_groups.push_back(d); }
 
 private:
     LTM& ltm_;

@@ -162,7 +162,13 @@ std::optional<LtmPathCaptures> match_ltm_path(std::string_view text) noexcept {
     return result;
 }
 
-LtmPath LtmPath::make(std::string_view text) noexcept { return LtmPath{trim_white_space(text)}; }
+LtmPath LtmPath::make(std::string_view text) noexcept {
+    // Most paths begin and end with a visible ASCII character, which is no
+    // white space: nothing to trim.
+    auto visible_ascii = [](char ch) { return static_cast<unsigned char>(ch) - 0x21u < 0x5Fu; };
+    if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return LtmPath{text};
+    return LtmPath{trim_white_space(text)};
+}
 
 std::optional<std::string_view> LtmPath::name() const noexcept {
     auto caps = match_ltm_path(text);

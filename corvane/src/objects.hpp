@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -36,9 +38,9 @@ template <HeaderForm form>
 bool name_open(Ctx& c, Sv& s, Sv& name) {
     std::size_t n = run_until(s, form.name_stops_at_open ? kWs | kOpen : kWs);
     if (n == 0) return fail(c, s, ErrorKind::IsNot);
-    Sv t = skip_ws(s.substr(n));
+    Sv t = skip_ws(after(s, n));
     if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
-    name = s.substr(0, n);
+    name = head(s, n);
     s = t;
     return true;
 }
@@ -87,15 +89,14 @@ bool skip_property(Ctx& c, Sv& s, bool word_lists);
 // after the leading white space, never empty, and tries the keywords that can
 // begin there in their order of trial; when none reads, the skip alternatives
 // do. Keyword alternatives give only ordinary errors, so the error that
-// stands is the last skip alternative's, as when every keyword is tried.
+// stands is the last skip alternative's, as when every keyword is tried. The
+// skip alternatives begin with optional white space too: they start after it.
 template <class Known>
 bool body_property(Ctx& c, Sv& s, bool word_lists, Known&& known) {
     Sv t = skip_ws(s);
-    if (!t.empty() && known(t)) {
-        s = t;
-        return true;
-    }
-    return skip_property(c, s, word_lists);
+    if (!(!t.empty() && known(t)) && !skip_property(c, t, word_lists)) return false;
+    s = t;
+    return true;
 }
 
 // The properties of a block body, each read by `item` (shape bool(Sv&)),
@@ -126,18 +127,18 @@ bool replace_by_appending(std::vector<T>& out, Read&& read) {
 }
 
 // keyword_open with `keyword` and "{", zero or more entries read by `entry`
-// (shape bool(Sv&, T&)), tag_padded "}". On success `out` is replaced by the
-// entries in text order.
+// (shape bool(Sv&, T&), given a T with its defaults), tag_padded "}". On
+// success `out` is replaced by the entries in text order.
 template <class T, class Entry>
 bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
     const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
         return block_body(c, t, chain, false, [&](Sv& u) {
-            T value{};
-            if (!entry(u, value)) return false;
-            list.push_back(std::move(value));
-            return true;
+            // Read in place, into a fresh entry that is dropped when it fails.
+            if (entry(u, list.emplace_back())) return true;
+            list.pop_back();
+            return false;
         });
     });
     if (!read) return false;
@@ -145,11 +146,14 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     return true;
 }
 
-// Empties the lists of `value` but keeps their storage for the next object.
+// Gives `value` its defaults, but keeps the storage of its lists (emptied)
+// for the next object. Made anew in place: assigning a fresh record would
+// test every optional field on the way.
 template <class T, class... Lists>
-void reset_keeping_lists(T& value, Lists T::*... lists) {
+void reset_keeping_lists(T& value, Lists T::*... lists) noexcept {
     auto kept = std::make_tuple(std::move(value.*lists)...);
-    value = T{};
+    std::destroy_at(&value);
+    ::new (static_cast<void*>(&value)) T;
     std::apply([&](auto&... l) { ((l.clear(), value.*lists = std::move(l)), ...); }, kept);
 }
 

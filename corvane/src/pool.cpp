@@ -31,7 +31,7 @@ bool fqdn_block(Ctx& c, Sv& s, MemberFqdn& out) {
 }
 
 // The known keywords of a member, in their order of trial; only those that
-// can match the first character are tried.
+// can match the first characters are tried.
 bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
     switch (t.front()) {
         case 'f':
@@ -41,7 +41,8 @@ bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
         case 'p':
             return number_line(c, t, "priority-group", m.priority_group);
         case 's':
-            return line_property(c, t, "session", m.session) || line_property(c, t, "state", m.state);
+            return char_at(t, 1) == 'e' ? line_property(c, t, "session", m.session)
+                                        : line_property(c, t, "state", m.state);
         case 'm':
             return line_property(c, t, "monitor", m.monitor);
         case 'r':
@@ -51,12 +52,12 @@ bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
     }
 }
 
+// `m` holds the defaults (a fresh entry).
 bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
     Sv t = s;
     Sv name;
     if (!entry_header(c, t, name)) return false;
 
-    m = PoolMember{};
     m.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return member_keyword(c, k, m); }); };
     if (!block_body(c, t, Chain::MemberItems, true, item)) return false;  // one or more properties
@@ -70,13 +71,18 @@ bool members_block(Ctx& c, Sv& s, std::vector<PoolMember>& out) {
 }
 
 // The known keywords of a pool, in their order of trial; only those that can
-// match the first character are tried.
+// match the first characters are tried.
 bool pool_keyword(Ctx& c, Sv& t, Pool& p) {
     switch (t.front()) {
         case 'm':
-            return members_block(c, t, p.members) ||
-                   number_line(c, t, "min-active-members", p.min_active_members) ||
-                   line_property(c, t, "monitor", p.monitor);
+            switch (char_at(t, 1)) {
+                case 'e':
+                    return members_block(c, t, p.members);
+                case 'i':
+                    return number_line(c, t, "min-active-members", p.min_active_members);
+                default:
+                    return line_property(c, t, "monitor", p.monitor);
+            }
         case 'l':
             return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
         case 'd':

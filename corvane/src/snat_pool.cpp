@@ -15,7 +15,7 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
     Sv name;
     if (!block_header<HeaderForm{.streaming = true}>(c, t, "ltm snatpool", name)) return false;
 
-    p = SnatPool{};
+    reset_keeping_lists(p, &SnatPool::members);
     p.name = LtmPath::make(name);
     // "members" and a word list, or a "partition" line.
     auto item = [&](Sv& u) {

@@ -63,14 +63,15 @@ bool snat_property(Ctx& c, Sv& s, Snat& out) {
 bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
     Sv t = s;
     if (!keyword_open(c, t, "policies", "{")) return false;
-    ChainRun run(c, Chain::PolicyBlocks);
-    std::vector<SkippedBlock> blocks;
-    if (!named_block_list(c, t, &blocks, &run)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
-    out.clear();
-    out.reserve(blocks.size());
-    for (auto& block : blocks) out.push_back(PolicyEntry{block.word, std::move(block.lines)});
+    const bool read = replace_by_appending(out, [&](std::vector<PolicyEntry>& entries) {
+        ChainRun run(c, Chain::PolicyBlocks);
+        auto each = [&](Sv word, std::vector<Sv>&& lines) { entries.push_back(PolicyEntry{word, std::move(lines)}); };
+        if (!named_block_list(c, t, &run, each)) return false;
+        t = skip_ws(t);
+        if (!tag(c, t, "}")) return run.failed();
+        return true;
+    });
+    if (!read) return false;
     s = t;
     return true;
 }
@@ -107,28 +108,37 @@ bool flag(Ctx& c, Sv& s, Sv keyword, bool& out) {
 }
 
 // The known keywords in their order of trial; only those that can match the
-// first character are tried (the others would fail with "Tag").
+// first two characters are tried (the others would fail with "Tag").
 bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
+    const char second = char_at(t, 1);
     switch (t.front()) {
         case 'p':
-            return profiles_block(c, t, v.profiles) || persist_property(c, t, v.persist) ||
-                   policies_block(c, t, v.policies) || line_property(c, t, "partition", v.partition) ||
-                   path_line(c, t, "pool", v.pool);
+            switch (second) {
+                case 'r':
+                    return profiles_block(c, t, v.profiles);
+                case 'e':
+                    return persist_property(c, t, v.persist);
+                case 'o':
+                    return policies_block(c, t, v.policies) || path_line(c, t, "pool", v.pool);
+                case 'a':
+                    return line_property(c, t, "partition", v.partition);
+                default:
+                    return false;
+            }
         case 'f':
-            return fallback_persistence_line(c, t, v.fallback_persistence) ||
-                   optional_line(c, t, "fw-enforced-policy", v.fw_enforced_policy);
+            return second == 'a' ? fallback_persistence_line(c, t, v.fallback_persistence)
+                                 : optional_line(c, t, "fw-enforced-policy", v.fw_enforced_policy);
         case 's':
-            return snat_property(c, t, v.snat) ||
-                   word_list_property(c, t, "security-log-profiles", v.security_log_profiles) ||
-                   line_property(c, t, "source", v.source);
+            if (second == 'e') return word_list_property(c, t, "security-log-profiles", v.security_log_profiles);
+            return snat_property(c, t, v.snat) || line_property(c, t, "source", v.source);
         case 'v':
             return word_list_property(c, t, "vlans", v.vlans) || flag(c, t, "vlans-enabled", v.vlans_enabled);
         case 't':
             return line_property(c, t, "translate-address", v.translate_address) ||
                    line_property(c, t, "translate-port", v.translate_port);
         case 'd':
-            return path_line(c, t, "destination", v.destination) ||
-                   line_property(c, t, "description", v.description) || flag(c, t, "disabled", v.disabled);
+            if (second == 'i') return flag(c, t, "disabled", v.disabled);
+            return path_line(c, t, "destination", v.destination) || line_property(c, t, "description", v.description);
         case 'm':
             return line_property(c, t, "mask", v.mask);
         case 'c':
@@ -151,7 +161,8 @@ bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
     Sv name;
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm virtual", name)) return false;
 
-    reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::security_log_profiles);
+    reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::policies,
+                        &Virtual::security_log_profiles);
     v.name = LtmPath::make(name);
     auto item = [&](Sv& u) { return body_property(c, u, true, [&](Sv& k) { return virtual_keyword(c, k, v); }); };
     if (!block_body(c, t, Chain::VirtualItems, true, item)) return false;  // one or more properties

@@ -221,6 +221,45 @@ TEST(LtmDifferential, SplicedLines) {
     }
 }
 
+// Property lines whose first characters are those of several keywords, or of
+// a keyword and something else, in every body that reads properties: the
+// parsers try only the keywords that can match there, and must read, skip or
+// fail as when every keyword is tried in its order.
+TEST(LtmDifferential, PropertiesThatShareTheirFirstCharacters) {
+    static constexpr std::string_view kLines[] = {
+        "pool /Common/p", "pools x", "pool", "po", "policies { }", "policies {\n/p { }\n}", "policiesx { }",
+        "profiles { }", "profilesx { }", "persist none", "persist {\n/c {\ndefault yes\n}\n}", "persistx",
+        "partition P", "partitionx P", "p", "p x", "fallback-persistence none", "fallback-persistence /f",
+        "fw-enforced-policy f", "fx", "f", "source 1", "sourcex", "source-address-translation { type automap }",
+        "source-address-translation x", "security-log-profiles { a }", "security-log-profiles x", "se", "s",
+        "disabled", "disabledx", "dis", "destination /d", "description d", "desc", "d", "vlans { a }",
+        "vlans-enabled", "vlansx", "translate-port enabled", "translate-address enabled", "translate-x",
+        "members { }", "members {\nm {\naddress a\n}\n}", "membersx", "min-active-members 2", "min-active-members x",
+        "mi", "monitor m", "m", "session s", "state up", "sx", "st", "records { }", "records {\nk {\ndata v\n}\n}",
+        "recordsx", "r", "type t", "typex", "t", "x", "{", "}",
+    };
+    static constexpr std::string_view kBodies[][2] = {
+        {"ltm virtual v {\n    ", "\n    mask 1\n}\nltm pool after { }\n"},
+        {"ltm pool p {\n    ", "\n    monitor m\n}\n"},
+        {"ltm pool p {\n    members {\n        m {\n            ", "\n        }\n    }\n}\n"},
+        {"ltm snatpool s {\n    ", "\n}\n"},
+        {"ltm data-group internal d {\n    ", "\n    type string\n}\n"},
+        {"auth partition P {\n    ", "\n}\n"},
+    };
+    for (const auto& body : kBodies) {
+        for (std::string_view line : kLines) {
+            for (std::string_view end : {"\n", " ", ""}) {
+                std::string text(body[0]);
+                text += line;
+                text += end;
+                text += body[1];
+                expect_same(text, Also::Objects);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
 // Long texts over the grammar's own characters, where blocks open and close
 // at random and many lines start skipped blocks that fail.
 TEST(LtmDifferential, GrammarNoise) {

@@ -28,20 +28,25 @@ inline std::uint64_t key_hash(std::string_view key, std::uint64_t seed) noexcept
         const unsigned __int128 m = static_cast<unsigned __int128>(x) * 0x9FB21C651E98DF25u;
         return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
     };
+    auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
     std::uint64_t h = seed ^ key.size();
     const char* p = key.data();
     std::size_t n = key.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = mix(h ^ word);
+    for (; n > 8; p += 8, n -= 8) h = mix(h ^ load(p, std::uint64_t{}));
+    // The last one to eight bytes: one word that may overlap the one before.
+    std::uint64_t word = 0;
+    if (key.size() >= 8) {
+        word = load(p + n - 8, std::uint64_t{});
+    } else if (n >= 4) {
+        word = load(p, std::uint32_t{}) | std::uint64_t{load(p + n - 4, std::uint32_t{})} << 32;
+    } else if (n != 0) {
+        word = std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
     }
-    if (n != 0) {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        h = mix(h ^ word);
-    }
-    return mix(h);
+    return mix(mix(h ^ word));
 }
 
 }  // namespace detail
@@ -57,6 +62,8 @@ public:
     explicit UniqueKeyList(std::vector<Pair>& list, std::size_t expected = 0) : list_(list), expected_(expected) {
         list_.clear();
         list_.reserve(expected);
+        // Lists that will outgrow the direct search start with the index.
+        if (expected > linear_limit) rebuild_index(expected);
     }
 
     template <class K, class V>
