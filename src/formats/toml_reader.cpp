@@ -69,7 +69,7 @@ bool Reader::fail_type(const Item& item, std::string_view expecting) {
 }
 
 // ---- value readers -----------------------------------------------------------------
-// Each reads one item (consuming it) and, when it fails, leaves an error
+// Each reads one item and, when it fails, leaves an error
 // that carries a position whenever the item has one.
 
 template <formats::RecordType R>
@@ -91,7 +91,7 @@ bool read_entry(Entry& entry, T& out, Reader& r) {
 
 bool read_item(Item& item, std::string& out, Reader& r) {
     if (item.kind != Kind::String) return r.fail_type(item, expecting::text);
-    out = std::move(item.text);
+    out.assign(item.text);
     return true;
 }
 
@@ -133,7 +133,7 @@ bool read_item(Item& item, std::vector<T>& out, Reader& r) {
 bool read_item(Item& item, TextMap& out, Reader& r) {
     out.clear();
     if (item.kind == Kind::Datetime) {
-        out.emplace_back(std::string(datetime_key), std::move(item.text));
+        out.emplace_back(std::string(datetime_key), std::string(item.text));
         return true;
     }
     if (!item.is_table_like()) return r.fail_type(item, expecting::map);
@@ -142,7 +142,7 @@ bool read_item(Item& item, TextMap& out, Reader& r) {
     for (Entry& e : entries) {
         std::string value;
         if (!read_entry(e, value, r)) return false;
-        out.emplace_back(std::move(e.key), std::move(value));
+        out.emplace_back(std::string(e.key), std::move(value));
     }
     return true;
 }
@@ -176,11 +176,11 @@ bool read_item(Item& item, std::optional<Persistence>& out, Reader& r) {
 // The entries of a table or inline table, in document order.
 class TableSource {
 public:
-    TableSource(Item& table, Reader& r) : entries_(table.sorted_entries()), r_(r) {}
+    TableSource(Item& table, Reader& r) : next_(table.sorted_entries().begin()), r_(r) {}
 
     KeyStep next_key(std::string_view& key) {
-        if (next_ == entries_.size()) return KeyStep::End;
-        current_ = &entries_[next_++];
+        if (next_ == NodeList<Entry>::iterator()) return KeyStep::End;
+        current_ = &*next_++;
         key = current_->key;
         return KeyStep::Key;
     }
@@ -192,9 +192,8 @@ public:
     void fail(std::string message) { r_.fail(std::move(message)); }
 
 private:
-    std::vector<Entry>& entries_;
+    NodeList<Entry>::iterator next_;
     Reader& r_;
-    std::size_t next_ = 0;
     Entry* current_ = nullptr;
 };
 
@@ -225,19 +224,18 @@ private:
 // the record's last key are never asked for.
 class ArraySource {
 public:
-    ArraySource(Item& array, Reader& r) : elements_(array.elements), r_(r) {}
+    ArraySource(Item& array, Reader& r) : next_(array.elements.begin()), r_(r) {}
 
     template <class T>
     ElementStep next_element(T& out) {
-        if (next_ == elements_.size()) return ElementStep::Ended;
-        return read_item(elements_[next_++], out, r_) ? ElementStep::Value : ElementStep::Failed;
+        if (next_ == NodeList<Item>::iterator()) return ElementStep::Ended;
+        return read_item(*next_++, out, r_) ? ElementStep::Value : ElementStep::Failed;
     }
     void fail(std::string message) { r_.fail(std::move(message)); }
 
 private:
-    std::vector<Item>& elements_;
+    NodeList<Item>::iterator next_;
     Reader& r_;
-    std::size_t next_ = 0;
 };
 
 // The item dispatch of every record type.
