@@ -58,15 +58,17 @@ public:
     const Event& operator[](std::size_t i) const noexcept { return blocks_[i / block_size].get()[i % block_size]; }
     // A new event at the end; throws std::bad_alloc.
     Event& emplace_back() {
-        if (size_ % block_size == 0) {
-            Block block(static_cast<Event*>(::operator new(sizeof(Event) * block_size)));
-            blocks_.push_back(std::move(block));
-        }
+        if (size_ % block_size == 0) add_block();
         std::size_t i = size_++;
         return *new (&blocks_[i / block_size].get()[i % block_size]) Event();
     }
 
 private:
+    [[gnu::noinline]] void add_block() {
+        Block block(static_cast<Event*>(::operator new(sizeof(Event) * block_size)));
+        blocks_.push_back(std::move(block));
+    }
+
     static_assert(std::is_trivially_destructible_v<Event>, "a block is freed without visiting its events");
     struct FreeBlock {
         void operator()(Event* p) const noexcept { ::operator delete(p); }
