@@ -232,8 +232,8 @@ bool Parser::parse_datetime(Item& out) {
     const char* label = "date-time";
     std::size_t start = p_;
     out.kind = Kind::Datetime;
-    // A date or a time is its text as written; a date-time is rewritten
-    // with an upper-case T and Z, here and then in the arena.
+    // A date or a time stands as written; a date-time is written out again
+    // with an upper-case T and Z, and kept in the arena.
     std::string& text = decoded_;
     text.clear();
     if (peek(2) == ':') {

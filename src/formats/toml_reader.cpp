@@ -69,8 +69,8 @@ bool Reader::fail_type(const Item& item, std::string_view expecting) {
 }
 
 // ---- value readers -----------------------------------------------------------------
-// Each reads one item and, when it fails, leaves an error
-// that carries a position whenever the item has one.
+// Each reads one item and, when it fails, leaves an error that carries a
+// position whenever the item has one.
 
 template <formats::RecordType R>
 bool read_item(Item& item, R& out, Reader& r);
