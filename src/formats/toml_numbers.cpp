@@ -232,9 +232,13 @@ bool Parser::parse_datetime(Item& out) {
     const char* label = "date-time";
     std::size_t start = p_;
     out.kind = Kind::Datetime;
-    std::string& text = out.text;
+    // A date or a time stands as written; a date-time is written out again
+    // with an upper-case T and Z, and kept in the arena.
+    std::string& text = decoded_;
+    text.clear();
     if (peek(2) == ':') {
         if (!parse_time(text)) return pass_label(label);
+        out.text = s_.substr(start, p_ - start);
         out.datetime_kind = DatetimeKind::LocalTime;
         out.span = Span{start, p_};
         return true;
@@ -250,6 +254,7 @@ bool Parser::parse_datetime(Item& out) {
     int c = peek();
     bool has_time = c == 'T' || c == 't' || (c == ' ' && is_digit(peek(1)) && is_digit(peek(2)) && peek(3) == ':');
     if (!has_time) {
+        out.text = s_.substr(start, p_ - start);
         out.datetime_kind = DatetimeKind::LocalDate;
         out.span = Span{start, p_};
         return true;
@@ -274,6 +279,7 @@ bool Parser::parse_datetime(Item& out) {
     } else {
         out.datetime_kind = DatetimeKind::LocalDateTime;
     }
+    out.text = keep_decoded();
     out.span = Span{start, p_};
     return true;
 }

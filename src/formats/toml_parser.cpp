@@ -4,7 +4,6 @@
 // failure and the reason (a document or number-conversion error). This file
 // holds the item tree and the document's lines: headers, keys and the tables
 // they make; values are read in toml_values.cpp and toml_numbers.cpp.
-#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <utility>
@@ -15,64 +14,22 @@ namespace vantrel::toml {
 
 // ---- the item tree --------------------------------------------------------
 
-// Open-addressing index of a table's keys, built once a table grows past a
-// few entries so that large tables stay linear to fill.
-class KeyIndex {
-public:
-    std::vector<std::uint32_t> slots;  // 0 empty, else entry index + 1
-    std::size_t used = 0;
-};
-
-Item::Item() {}
-Item::Item(Kind k) : kind(k) {}
-Item::Item(Item&&) noexcept = default;
-Item& Item::operator=(Item&&) noexcept = default;
-
-// Nested items are taken apart in place, without recursion and without new
-// storage (a destructor may run while a std::bad_alloc unwinds): descend
-// through the last child that has children of its own, linking each item
-// to its parent, and pop childless children on the way back up.
-Item::~Item() {
-    bool nested = false;
-    for (const Item& e : elements) nested = nested || !e.elements.empty() || !e.entries.empty();
-    for (const Entry& e : entries) nested = nested || !e.value.elements.empty() || !e.value.entries.empty();
-    if (!nested) return;
-    auto last_child = [](Item& it) -> Item* {
-        if (!it.elements.empty()) return &it.elements.back();
-        if (!it.entries.empty()) return &it.entries.back().value;
-        return nullptr;
-    };
-    auto pop_last_child = [](Item& it) {
-        if (!it.elements.empty())
-            it.elements.pop_back();
-        else
-            it.entries.pop_back();
-    };
-    Item* cur = this;
-    for (;;) {
-        Item* child = last_child(*cur);
-        if (child == nullptr) {
-            if (cur == this) break;
-            cur = cur->teardown_parent;
-            pop_last_child(*cur);
-        } else if (child->elements.empty() && child->entries.empty()) {
-            pop_last_child(*cur);
-        } else {
-            child->teardown_parent = cur;
-            cur = child;
-        }
-    }
-}
-
-std::vector<Entry>& Item::sorted_entries() {
+NodeList<Entry>& Item::sorted_entries() noexcept {
     if (reordered) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.anchor < b.anchor; });
+        entries.sort([](const Entry& a, const Entry& b) { return a.anchor < b.anchor; });
         reordered = false;
-        index.reset();
     }
     return entries;
 }
+
+// Open-addressing index of a table's keys, built once a table grows past a
+// few entries so that large tables stay linear to fill. Its slots live in
+// the arena; a rebuild leaves the old ones there (at most as many again).
+struct KeyIndex {
+    Entry** slots = nullptr;  // nullptr: empty
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+};
 
 namespace detail {
 namespace {
@@ -83,31 +40,30 @@ constexpr std::size_t index_threshold = 16;
 
 std::size_t hash_key(std::string_view k) noexcept { return std::hash<std::string_view>{}(k); }
 
-void index_insert(KeyIndex& ix, const std::vector<Entry>& entries, std::uint32_t i) {
-    std::size_t mask = ix.slots.size() - 1;
-    std::size_t h = hash_key(entries[i].key) & mask;
-    while (ix.slots[h] != 0) h = (h + 1) & mask;
-    ix.slots[h] = i + 1;
+void index_insert(KeyIndex& ix, Entry& e) noexcept {
+    std::size_t mask = ix.capacity - 1;
+    std::size_t h = hash_key(e.key) & mask;
+    while (ix.slots[h] != nullptr) h = (h + 1) & mask;
+    ix.slots[h] = &e;
     ++ix.used;
 }
 
-void index_rebuild(Item& t) {
-    if (!t.index) t.index = std::make_unique<KeyIndex>();
+void index_rebuild(Arena& arena, Item& t) {
+    if (!t.index) t.index = &arena.make<KeyIndex>();
     std::size_t cap = 64;
     while (cap < t.entries.size() * 2 + 2) cap *= 2;
-    t.index->slots.assign(cap, 0);
+    t.index->slots = arena.make_array<Entry*>(cap);
+    t.index->capacity = cap;
     t.index->used = 0;
-    for (std::uint32_t i = 0; i < t.entries.size(); ++i) index_insert(*t.index, t.entries, i);
+    for (Entry& e : t.entries) index_insert(*t.index, e);
 }
 
 Entry* find_entry(Item& t, std::string_view key) {
     if (t.index) {
-        const auto& slots = t.index->slots;
-        std::size_t mask = slots.size() - 1;
-        for (std::size_t h = hash_key(key) & mask; slots[h] != 0; h = (h + 1) & mask) {
-            Entry& e = t.entries[slots[h] - 1];
-            if (e.key == key) return &e;
-        }
+        const KeyIndex& ix = *t.index;
+        std::size_t mask = ix.capacity - 1;
+        for (std::size_t h = hash_key(key) & mask; ix.slots[h] != nullptr; h = (h + 1) & mask)
+            if (ix.slots[h]->key == key) return ix.slots[h];
         return nullptr;
     }
     for (Entry& e : t.entries)
@@ -115,20 +71,20 @@ Entry* find_entry(Item& t, std::string_view key) {
     return nullptr;
 }
 
-Entry& add_entry(Item& t, std::string_view key, Span key_span, std::size_t anchor, Item&& value) {
-    Entry& added = t.entries.emplace_back();
-    added.key.assign(key);
+Entry& add_entry(Arena& arena, Item& t, std::string_view key, Span key_span, std::size_t anchor, Kind kind) {
+    Entry& added = arena.make<Entry>();
+    added.key = key;
     added.key_span = key_span;
     added.anchor = anchor;
-    added.value = std::move(value);
-    auto i = static_cast<std::uint32_t>(t.entries.size() - 1);
+    added.value.kind = kind;
+    t.entries.push_back(added);
     if (t.index) {
-        if ((t.index->used + 1) * 2 > t.index->slots.size())
-            index_rebuild(t);
+        if ((t.index->used + 1) * 2 > t.index->capacity)
+            index_rebuild(arena, t);
         else
-            index_insert(*t.index, t.entries, i);
+            index_insert(*t.index, added);
     } else if (t.entries.size() > index_threshold) {
-        index_rebuild(t);
+        index_rebuild(arena, t);
     }
     return added;
 }
@@ -225,7 +181,7 @@ bool Parser::pass_label(const char* label) {
 }
 
 bool Parser::fail_duplicate(std::size_t at, const char* label, std::string_view key,
-                            const std::vector<std::string>* path) {
+                            const std::vector<std::string_view>* path) {
     std::string r = "duplicate key `";
     r += key;
     r += '`';
@@ -305,9 +261,8 @@ bool Parser::parse_header() {
         const KeyPart& part = key[i];
         Entry* e = find_entry(*t, part.text);
         if (!e) {
-            Item sub(Kind::Table);
-            sub.origin = TableOrigin::Implicit;
-            e = &add_entry(*t, part.text, part.span, part.span.start, std::move(sub));
+            e = &add_entry(arena_, *t, part.text, part.span, part.span.start, Kind::Table);
+            e->value.origin = TableOrigin::Implicit;
             t = &e->value;
         } else if (e->value.kind == Kind::Table) {
             t = &e->value;
@@ -322,10 +277,9 @@ bool Parser::parse_header() {
     Entry* e = find_entry(*t, last.text);
     if (!aot) {
         if (!e) {
-            Item tab(Kind::Table);
-            tab.origin = TableOrigin::Header;
-            tab.span = span;
-            e = &add_entry(*t, last.text, last.span, start, std::move(tab));
+            e = &add_entry(arena_, *t, last.text, last.span, start, Kind::Table);
+            e->value.origin = TableOrigin::Header;
+            e->value.span = span;
         } else if (e->value.kind == Kind::Table && e->value.origin == TableOrigin::Implicit) {
             // Defined now: it stands where its header stands.
             e->value.origin = TableOrigin::Header;
@@ -337,21 +291,20 @@ bool Parser::parse_header() {
         }
         current_ = &e->value;
     } else {
-        Item tab(Kind::Table);
-        tab.origin = TableOrigin::AotElement;
-        tab.span = span;
         if (!e) {
-            Item arr(Kind::ArrayOfTables);
-            arr.span = span;
-            arr.elements.push_back(std::move(tab));
-            e = &add_entry(*t, last.text, last.span, start, std::move(arr));
+            e = &add_entry(arena_, *t, last.text, last.span, start, Kind::ArrayOfTables);
+            e->value.span = span;
         } else if (e->value.kind == Kind::ArrayOfTables) {
-            e->value.elements.push_back(std::move(tab));
             e->value.span->end = span.end;
         } else {
             return fail_duplicate(start, label, last.text, &current_path_);
         }
-        current_ = &e->value.elements.back();
+        Item& tab = arena_.make<Item>();
+        tab.kind = Kind::Table;
+        tab.origin = TableOrigin::AotElement;
+        tab.span = span;
+        e->value.elements.push_back(tab);
+        current_ = &tab;
     }
     current_path_.push_back(last.text);
     return true;
@@ -378,13 +331,13 @@ bool Parser::parse_simple_key(KeyPart& part) {
     part.span.start = p_;
     int c = peek();
     if (c == '"') {
-        if (!parse_basic_string(part.text, true)) return pass_label("key");
+        if (!parse_basic_string(part.text)) return pass_label("key");
     } else if (c == '\'') {
-        if (!parse_literal_string(part.text, true)) return pass_label("key");
+        if (!parse_literal_string(part.text)) return pass_label("key");
     } else if (is_bare_key_char(c)) {
         std::size_t b = p_;
         while (is_bare_key_char(peek())) ++p_;
-        part.text.assign(s_.data() + b, p_ - b);
+        part.text = s_.substr(b, p_ - b);
     } else {
         return fail(p_, "key");
     }
@@ -413,9 +366,8 @@ Item* Parser::insert_key(Item& table, bool in_inline, const std::vector<KeyPart>
         const KeyPart& part = key[i];
         Entry* e = find_entry(*t, part.text);
         if (!e) {
-            Item sub(Kind::Table);
-            sub.origin = TableOrigin::Dotted;
-            e = &add_entry(*t, part.text, part.span, part.span.start, std::move(sub));
+            e = &add_entry(arena_, *t, part.text, part.span, part.span.start, Kind::Table);
+            e->value.origin = TableOrigin::Dotted;
         } else if (e->value.kind == Kind::Table) {
             // A table that has a header of its own is closed to dotted keys;
             // one they pass through is defined by them, so no header may
@@ -442,14 +394,14 @@ Item* Parser::insert_key(Item& table, bool in_inline, const std::vector<KeyPart>
         return nullptr;
     }
     current_path_.resize(current_path_.size() - pushed);
-    return &add_entry(*t, last.text, last.span, last.span.start, Item(Kind::String)).value;
+    return &add_entry(arena_, *t, last.text, last.span, last.span.start, Kind::String).value;
 }
 
 }  // namespace detail
 
 ParseOutcome parse_toml(std::string_view text) {
     ParseOutcome out;
-    detail::Parser parser(text);
+    detail::Parser parser(text, out.arena);
     if (!parser.parse_document(out.root))
         out.error = ParseError{parser.failure.offset, detail::render_failure(parser.failure)};
     return out;

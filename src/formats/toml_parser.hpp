@@ -58,24 +58,28 @@ struct DecimalScan {
 };
 
 struct KeyPart {
-    std::string text;
+    std::string_view text;  // decoded: a view into the text, or into the arena
     Span span;
 };
 
 class Parser {
 public:
-    explicit Parser(std::string_view s) : s_(s) {}
+    // Items and decoded texts are made in `arena`.
+    Parser(std::string_view s, Arena& arena) : s_(s), arena_(arena) {}
 
     bool parse_document(Item& root);
     Failure failure;
 
 private:
     std::string_view s_;
+    Arena& arena_;
     std::size_t p_ = 0;
     std::size_t depth_ = 0;
     Item* root_ = nullptr;
-    Item* current_ = nullptr;                // the table key-value lines go to
-    std::vector<std::string> current_path_;  // its keys, for messages
+    Item* current_ = nullptr;                     // the table key-value lines go to
+    std::vector<std::string_view> current_path_;  // its keys, for messages
+    // A string with escapes is decoded here, then copied to the arena.
+    std::string decoded_;
     // The key being read, one buffer per nesting level (an inline table's
     // keys are read while its own key waits for the value).
     std::vector<std::vector<KeyPart>> keys_ = std::vector<std::vector<KeyPart>>(max_depth + 1);
@@ -115,7 +119,9 @@ private:
     void skip_comment() noexcept;
     std::size_t text_char_len() const noexcept;
     bool consume_text_char(std::string& out, const char* label);
+    void skip_basic_run() noexcept;
     void append_basic_run(std::string& out);
+    std::string_view keep_decoded();
     std::size_t closing_quotes(char quote) const noexcept;
     bool skip_ws_comments_newlines();
 
@@ -125,7 +131,7 @@ private:
     [[gnu::cold, gnu::noinline]] bool fail_reason(std::size_t at, const char* label, std::string reason);
     [[gnu::cold, gnu::noinline]] bool pass_label(const char* label);
     [[gnu::cold, gnu::noinline]] bool fail_duplicate(std::size_t at, const char* label, std::string_view key,
-                                                     const std::vector<std::string>* path);
+                                                     const std::vector<std::string_view>* path);
     [[gnu::cold, gnu::noinline]] bool fail_extend(std::size_t at, const char* label, const Item& v,
                                                   const std::vector<KeyPart>& key);
 
@@ -137,10 +143,10 @@ private:
     Item* insert_key(Item& table, bool in_inline, const std::vector<KeyPart>& key, std::size_t start);
 
     bool parse_value(Item& out);
-    bool parse_basic_string(std::string& out, bool key);
-    bool parse_literal_string(std::string& out, bool key);
-    bool parse_ml_basic_string(std::string& out);
-    bool parse_ml_literal_string(std::string& out);
+    bool parse_basic_string(std::string_view& out);
+    bool parse_literal_string(std::string_view& out);
+    bool parse_ml_basic_string(std::string_view& out);
+    bool parse_ml_literal_string(std::string_view& out);
     bool parse_escape(std::string& out);
     bool parse_array(Item& out);
     bool parse_inline_table(Item& out);

@@ -36,9 +36,9 @@ struct Reader {
     TomlError error;
     TextStore* store = nullptr;
 
-    // The document's texts are strings of their own, which a Text cannot take
-    // over: an LTM keeps the longer ones in its store rather than in new
-    // allocations; other records own copies.
+    // The document's texts live in the text or the document's arena, both gone
+    // once the read ends: an LTM keeps the longer ones in its store rather than
+    // in new allocations; other records own copies.
     Text text(std::string_view s) { return store ? store->keep(s) : Text(s); }
 
     [[gnu::cold, gnu::noinline]] bool fail(std::string message) {
@@ -77,8 +77,8 @@ bool Reader::fail_type(const Item& item, std::string_view expecting) {
 }
 
 // ---- value readers -----------------------------------------------------------------
-// Each reads one item (consuming it) and, when it fails, leaves an error
-// that carries a position whenever the item has one.
+// Each reads one item and, when it fails, leaves an error that carries a
+// position whenever the item has one.
 
 template <formats::RecordType R>
 bool read_item(Item& item, R& out, Reader& r);
@@ -184,11 +184,11 @@ bool read_item(Item& item, std::optional<Persistence>& out, Reader& r) {
 // The entries of a table or inline table, in document order.
 class TableSource {
 public:
-    TableSource(Item& table, Reader& r) : entries_(table.sorted_entries()), r_(r) {}
+    TableSource(Item& table, Reader& r) : next_(table.sorted_entries().begin()), r_(r) {}
 
     KeyStep next_key(std::string_view& key) {
-        if (next_ == entries_.size()) return KeyStep::End;
-        current_ = &entries_[next_++];
+        if (next_ == NodeList<Entry>::iterator()) return KeyStep::End;
+        current_ = &*next_++;
         key = current_->key;
         return KeyStep::Key;
     }
@@ -200,9 +200,8 @@ public:
     void fail(std::string message) { r_.fail(std::move(message)); }
 
 private:
-    std::vector<Entry>& entries_;
+    NodeList<Entry>::iterator next_;
     Reader& r_;
-    std::size_t next_ = 0;
     Entry* current_ = nullptr;
 };
 
@@ -233,19 +232,18 @@ private:
 // the record's last key are never asked for.
 class ArraySource {
 public:
-    ArraySource(Item& array, Reader& r) : elements_(array.elements), r_(r) {}
+    ArraySource(Item& array, Reader& r) : next_(array.elements.begin()), r_(r) {}
 
     template <class T>
     ElementStep next_element(T& out) {
-        if (next_ == elements_.size()) return ElementStep::Ended;
-        return read_item(elements_[next_++], out, r_) ? ElementStep::Value : ElementStep::Failed;
+        if (next_ == NodeList<Item>::iterator()) return ElementStep::Ended;
+        return read_item(*next_++, out, r_) ? ElementStep::Value : ElementStep::Failed;
     }
     void fail(std::string message) { r_.fail(std::move(message)); }
 
 private:
-    std::vector<Item>& elements_;
+    NodeList<Item>::iterator next_;
     Reader& r_;
-    std::size_t next_ = 0;
 };
 
 // The item dispatch of every record type.

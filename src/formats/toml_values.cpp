@@ -47,18 +47,25 @@ bool Parser::consume_text_char(std::string& out, const char* label) {
     return true;
 }
 
-// Appends the run of characters at p_ that a basic string takes as they are,
+// Passes the run of characters at p_ that a basic string takes as they are,
 // stopping at a quote, a backslash, and anything outside printable ASCII
 // and tab.
-void Parser::append_basic_run(std::string& out) {
-    std::size_t b = p_;
+void Parser::skip_basic_run() noexcept {
     while (p_ < s_.size()) {
         unsigned char c = static_cast<unsigned char>(s_[p_]);
         if (c == '"' || c == '\\' || (c < 0x20 && c != '\t') || c >= 0x7F) break;
         ++p_;
     }
+}
+
+void Parser::append_basic_run(std::string& out) {
+    std::size_t b = p_;
+    skip_basic_run();
     out.append(s_.data() + b, p_ - b);
 }
+
+// The text decoded into `decoded_`, kept in the arena.
+std::string_view Parser::keep_decoded() { return arena_.copy(decoded_); }
 
 // At a quote inside a multi-line string: how many of the quotes starting at
 // p_ belong to the text when they close it (up to two may come before the
@@ -97,7 +104,7 @@ bool Parser::parse_value(Item& out) {
             out.kind = Kind::String;
             if (peek(1) == '"' && peek(2) == '"') {
                 if (!parse_ml_basic_string(out.text)) return false;
-            } else if (!parse_basic_string(out.text, false)) {
+            } else if (!parse_basic_string(out.text)) {
                 return false;
             }
             break;
@@ -105,7 +112,7 @@ bool Parser::parse_value(Item& out) {
             out.kind = Kind::String;
             if (peek(1) == '\'' && peek(2) == '\'') {
                 if (!parse_ml_literal_string(out.text)) return false;
-            } else if (!parse_literal_string(out.text, false)) {
+            } else if (!parse_literal_string(out.text)) {
                 return false;
             }
             break;
@@ -129,17 +136,29 @@ bool Parser::parse_value(Item& out) {
     return true;
 }
 
-bool Parser::parse_basic_string(std::string& out, bool /*key*/) {
+// A string that is one run of plain characters is a view into the text;
+// any other is decoded.
+bool Parser::parse_basic_string(std::string_view& out) {
     const char* label = "basic string";
     ++p_;
+    std::size_t b = p_;
+    skip_basic_run();
+    if (consume('"')) {
+        out = s_.substr(b, p_ - 1 - b);
+        return true;
+    }
+    decoded_.assign(s_.data() + b, p_ - b);
     for (;;) {
-        append_basic_run(out);
-        if (consume('"')) return true;
         if (peek() == '\\') {
-            if (!parse_escape(out)) return pass_label(label);
-            continue;
+            if (!parse_escape(decoded_)) return pass_label(label);
+        } else if (!consume_text_char(decoded_, label)) {
+            return false;
         }
-        if (!consume_text_char(out, label)) return false;
+        append_basic_run(decoded_);
+        if (consume('"')) {
+            out = keep_decoded();
+            return true;
+        }
     }
 }
 
@@ -181,7 +200,7 @@ bool Parser::parse_escape(std::string& out) {
     return true;
 }
 
-bool Parser::parse_literal_string(std::string& out, bool /*key*/) {
+bool Parser::parse_literal_string(std::string_view& out) {
     const char* label = "literal string";
     ++p_;
     std::size_t b = p_;
@@ -190,15 +209,17 @@ bool Parser::parse_literal_string(std::string& out, bool /*key*/) {
         if (n == 0) return fail(p_, label);
         p_ += n;
     }
-    out.assign(s_.data() + b, p_ - b);
+    out = s_.substr(b, p_ - b);
     ++p_;
     return true;
 }
 
-bool Parser::parse_ml_basic_string(std::string& out) {
+bool Parser::parse_ml_basic_string(std::string_view& result) {
     const char* label = "multiline basic string";
     p_ += 3;
     consume_newline();  // a newline right after the opening quotes is not part of the text
+    std::string& out = decoded_;
+    out.clear();
     for (;;) {
         append_basic_run(out);
         int c = peek();
@@ -211,6 +232,7 @@ bool Parser::parse_ml_basic_string(std::string& out) {
             }
             out.append(extra, '"');
             p_ += 3 + extra;
+            result = keep_decoded();
             return true;
         }
         if (c == '\\') {
@@ -242,7 +264,7 @@ bool Parser::parse_ml_basic_string(std::string& out) {
     }
 }
 
-bool Parser::parse_ml_literal_string(std::string& out) {
+bool Parser::parse_ml_literal_string(std::string_view& out) {
     const char* label = "multiline literal string";
     p_ += 3;
     consume_newline();
@@ -255,7 +277,7 @@ bool Parser::parse_ml_literal_string(std::string& out) {
                 ++p_;
                 continue;
             }
-            out.assign(s_.data() + b, p_ + extra - b);
+            out = s_.substr(b, p_ + extra - b);
             p_ += 3 + extra;
             return true;
         }
@@ -276,8 +298,9 @@ bool Parser::parse_array(Item& out) {
         if (!skip_ws_comments_newlines()) return pass_label(label);
         if (consume(']')) break;
         if (at_end()) return fail(p_, label, {ch(']')});
-        out.elements.emplace_back();
-        if (!parse_value(out.elements.back())) return pass_label(label);
+        Item& element = arena_.make<Item>();
+        out.elements.push_back(element);
+        if (!parse_value(element)) return pass_label(label);
         if (!skip_ws_comments_newlines()) return pass_label(label);
         if (consume(',')) continue;
         if (consume(']')) break;

@@ -106,10 +106,7 @@ Style style_of(yaml_scalar_style_t style) {
 
 class Collector {
 public:
-    Collector(std::string_view text, Document& doc) : parser_(text), doc_(doc) {
-        doc_.events.reserve(text.size() / 16 + 4);
-        doc_.arena.reserve(text.size() / 2 + 16);
-    }
+    Collector(std::string_view text, Document& doc) : parser_(text), doc_(doc) {}
 
     void run() {
         yaml_event_t ev;
@@ -185,9 +182,11 @@ private:
         Event& e = push(EventKind::Scalar, mark_of(ev.start_mark));
         e.style = style_of(ev.data.scalar.style);
         e.tag = tag_of(ev.data.scalar.tag);
-        e.first = doc_.arena.size();
-        e.size = ev.data.scalar.length;
-        doc_.arena.append(reinterpret_cast<const char*>(ev.data.scalar.value), ev.data.scalar.length);
+        std::string_view text =
+            doc_.arena.copy({reinterpret_cast<const char*>(ev.data.scalar.value), ev.data.scalar.length});
+        e.data = text.data();
+        e.size = text.size();
+        doc_.text_bytes += text.size();
     }
 
     bool start(EventKind kind, const yaml_event_t& ev, const yaml_char_t* name, const yaml_char_t* tag) {

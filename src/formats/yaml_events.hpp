@@ -5,10 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "formats/arena.hpp"
 
 namespace vantrel::formats::yaml {
 
@@ -29,15 +34,49 @@ enum class Tag : std::uint8_t { None, Int, Bool, Null, Float, Local, Other };
 inline constexpr std::size_t no_index = static_cast<std::size_t>(-1);
 
 struct Event {
-    EventKind kind;
+    EventKind kind = EventKind::Void;
     Style style = Style::Plain;  // scalars only
     Tag tag = Tag::None;         // scalars and collection starts
-    // Scalar: offset of the decoded text in the document's arena.
-    // Alias: index of the event where the anchored node begins.
-    // Collection start: index of its end event (no_index while unclosed).
-    std::size_t first = 0;
+    union {
+        // Alias: index of the event where the anchored node begins.
+        // Collection start: index of its end event (no_index while unclosed).
+        std::size_t first = 0;
+        // Scalar: its decoded text, in the document's arena.
+        const char* data;
+    };
     std::size_t size = 0;  // scalar: length of the decoded text
     Mark mark;             // where the node begins, its anchor or tag included
+};
+
+// The events of a document, in blocks that never move: a large document is
+// collected without copying what it already holds.
+class EventList {
+public:
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    Event& operator[](std::size_t i) noexcept { return blocks_[i / block_size].get()[i % block_size]; }
+    const Event& operator[](std::size_t i) const noexcept { return blocks_[i / block_size].get()[i % block_size]; }
+    // A new event at the end; throws std::bad_alloc.
+    Event& emplace_back() {
+        if (size_ % block_size == 0) add_block();
+        std::size_t i = size_++;
+        return *new (&blocks_[i / block_size].get()[i % block_size]) Event();
+    }
+
+private:
+    [[gnu::noinline]] void add_block() {
+        Block block(static_cast<Event*>(::operator new(sizeof(Event) * block_size)));
+        blocks_.push_back(std::move(block));
+    }
+
+    static_assert(std::is_trivially_destructible_v<Event>, "a block is freed without visiting its events");
+    struct FreeBlock {
+        void operator()(Event* p) const noexcept { ::operator delete(p); }
+    };
+    using Block = std::unique_ptr<Event, FreeBlock>;
+    static constexpr std::size_t block_size = 1024;
+    std::vector<Block> blocks_;
+    std::size_t size_ = 0;
 };
 
 enum class ErrorKind : std::uint8_t {
@@ -66,12 +105,16 @@ struct Error {
 
 // The first document of a text.
 struct Document {
-    std::vector<Event> events;
-    std::string arena;           // decoded scalar texts, back to back
-    std::optional<Error> error;  // what ended the document early, if anything
-    bool further = false;        // the text holds another document after this one
+    EventList events;
+    Arena arena;                  // decoded scalar texts
+    std::size_t text_bytes = 0;   // their total length
+    std::optional<Error> error;   // what ended the document early, if anything
+    bool further = false;         // the text holds another document after this one
 
-    std::string_view text(const Event& e) const { return {arena.data() + e.first, e.size}; }
+    // A scalar's text; empty for any other event.
+    std::string_view text(const Event& e) const {
+        return e.kind == EventKind::Scalar ? std::string_view(e.data, e.size) : std::string_view();
+    }
 };
 
 // Collections may nest this deep while the events are collected; a deeper

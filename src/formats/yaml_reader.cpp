@@ -84,7 +84,7 @@ public:
     explicit Reader(const Document& doc)
         : doc_(doc),
           event_budget_(doc.events.size() * replay_factor),
-          byte_budget_(std::max(doc.arena.size() * replay_factor, replay_byte_floor)) {}
+          byte_budget_(std::max(doc.text_bytes * replay_factor, replay_byte_floor)) {}
 
     const Error& error() const { return error_; }
 

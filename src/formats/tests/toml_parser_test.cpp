@@ -34,7 +34,7 @@ const Entry* entry(const Item& t, std::string_view key) {
 
 std::vector<std::string> keys(Item& t) {
     std::vector<std::string> ks;
-    for (const Entry& e : t.sorted_entries()) ks.push_back(e.key);
+    for (const Entry& e : t.sorted_entries()) ks.emplace_back(e.key);
     return ks;
 }
 
@@ -323,6 +323,64 @@ TEST(TomlParser, EntriesInFirstDefinitionOrder) {
     EXPECT_EQ(keys(out.root), (std::vector<std::string>{"z", "y", "a", "b", "m"}));
 }
 
+// Headers that define many implicit tables out of order: each entry moves
+// to where its header stands, the others keep their places.
+TEST(TomlParser, ManyHeadersRestoreDocumentOrder) {
+    auto key = [](int i) { return std::string("k").append(std::to_string(i)); };
+    std::string text;
+    for (int i = 0; i < 40; ++i) text.append("[t.").append(key(i)).append(".x]\n");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+        if (i % 3 != 0) expected.push_back(key(i));
+    for (int i = 39; i >= 0; i -= 3) {
+        text.append("[t.").append(key(i)).append("]\n");
+        expected.push_back(key(i));
+    }
+    auto out = parse_toml(text);
+    ASSERT_FALSE(out.error) << out.error->message;
+    EXPECT_EQ(keys(out.root.entries.front().value), expected);
+}
+
+// Texts as the readers see them: escapes decoded, date-times with an
+// upper-case T and Z, everything else as written.
+struct TextCase {
+    const char* name;
+    std::string value;
+    std::string text;
+};
+
+class DecodedText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(DecodedText, IsExact) {
+    std::string doc = "v = " + GetParam().value + "\n";
+    auto out = parse_toml(doc);
+    ASSERT_FALSE(out.error) << out.error->message;
+    EXPECT_EQ(entry(out.root, "v")->value.text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toml, DecodedText,
+    testing::Values(TextCase{"basic", "\"plain text\"", "plain text"},
+                    TextCase{"basic_empty", "\"\"", ""},
+                    TextCase{"basic_escapes", "\"q\\\"x\\\\\\u00e9\\U0001F600\"", "q\"x\\\xC3\xA9\xF0\x9F\x98\x80"},
+                    TextCase{"basic_non_ascii", "\"\xC3\xA9t\xC3\xA9\"", "\xC3\xA9t\xC3\xA9"},
+                    TextCase{"literal", "'c:\\x\\\"'", "c:\\x\\\""},
+                    TextCase{"multiline_basic", "\"\"\"\nl1\\\n   l2 \"\"\"\"", "l1l2 \""},
+                    TextCase{"multiline_literal", "'''\nraw\n'''", "raw\n"},
+                    TextCase{"local_date", "1979-05-27", "1979-05-27"},
+                    TextCase{"local_time", "07:32:00.5", "07:32:00.5"},
+                    TextCase{"local_date_time", "1979-05-27 07:32:00", "1979-05-27T07:32:00"},
+                    TextCase{"offset_date_time", "1979-05-27t07:32:00z", "1979-05-27T07:32:00Z"},
+                    TextCase{"offset_with_hours", "1979-05-27T07:32:00-08:00", "1979-05-27T07:32:00-08:00"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TomlParser, QuotedKeysAreDecoded) {
+    std::string text = "\"a\\u0062\" = 1\n'c.d' = 2\n\"e\" = 3\n[\"t\\tu\"]\n";
+    auto out = parse_toml(text);
+    ASSERT_FALSE(out.error) << out.error->message;
+    EXPECT_EQ(keys(out.root), (std::vector<std::string>{"ab", "c.d", "e", "t\tu"}));
+}
+
 // A table made by a header path is open to a header of its own, or to dotted
 // keys, which then define it: a header cannot define it after them.
 TEST(TomlParser, ImplicitTableIsDefinedOnce) {
@@ -384,7 +442,8 @@ TEST(TomlParser, HugeNumbers) {
     EXPECT_EQ(parse_message("a = 1e999999999999999999"), out_of_range);
     EXPECT_EQ(parse_message("a = -1.7976931348623159e308"), out_of_range);
     EXPECT_EQ(parse_message("a = 0.0001e309"), "");
-    auto small = parse_toml("a = 1.7976931348623157e308\nc = -1e-999999999\nd = 0." + std::string(5000, '0') + "1");
+    std::string small_text = "a = 1.7976931348623157e308\nc = -1e-999999999\nd = 0." + std::string(5000, '0') + "1";
+    auto small = parse_toml(small_text);  // the document's keys are views into its text
     ASSERT_FALSE(small.error) << small.error->message;
     EXPECT_EQ(entry(small.root, "a")->value.number, std::numeric_limits<double>::max());
     EXPECT_EQ(entry(small.root, "c")->value.number, 0.0);

@@ -118,14 +118,30 @@ TEST(YamlEvents, EventsCarryTheStartOfTheirNodeAndDecodedTexts) {
     EXPECT_EQ(d.events[4].first, 7u);
 }
 
+// More events than one block holds: indices and texts hold across blocks.
+TEST(YamlEvents, LongDocument) {
+    std::string text = "- &a first\n";
+    for (int i = 1; i < 3000; ++i) text.append("- v").append(std::to_string(i)).append("\n");
+    text += "- *a\n";
+    Document d = collect_first_document(text);
+    ASSERT_FALSE(d.error);
+    ASSERT_EQ(d.events.size(), 3003u);  // the start, 3000 scalars, the alias, the end
+    EXPECT_EQ(d.events[0].first, 3002u);
+    EXPECT_EQ(d.text(d.events[1]), "first");
+    EXPECT_EQ(d.text(d.events[2500]), "v2499");
+    EXPECT_EQ(d.events[3001].kind, EventKind::Alias);
+    EXPECT_EQ(d.events[3001].first, 1u);
+    EXPECT_EQ(d.text_bytes, 5u + 9u * 2u + 90u * 3u + 900u * 4u + 2000u * 5u);
+}
+
 TEST(YamlEvents, Tags) {
     Document d = collect_first_document(
         "- !!int a\n- !!bool a\n- !!null a\n- !!float a\n- !!str a\n- !local a\n- ! a\n- a\n"
         "- !<tag:yaml.org,2002:int> a\n- !!map a\n");
     ASSERT_FALSE(d.error);
     std::vector<Tag> tags;
-    for (const Event& e : d.events)
-        if (e.kind == EventKind::Scalar) tags.push_back(e.tag);
+    for (std::size_t i = 0; i < d.events.size(); ++i)
+        if (d.events[i].kind == EventKind::Scalar) tags.push_back(d.events[i].tag);
     std::vector<Tag> want = {Tag::Int, Tag::Bool, Tag::Null, Tag::Float, Tag::Other,
                              Tag::Local, Tag::Local, Tag::None, Tag::Int, Tag::Other};
     EXPECT_EQ(tags, want);

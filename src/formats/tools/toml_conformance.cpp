@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/toml_document.hpp"
@@ -203,9 +204,10 @@ bool same(const Item& it, const Json& j, const std::string& path, std::string& w
             return bad("table where a scalar is expected");
         if (it.entries.size() != j.object.size()) return bad("key count differs");
         for (const auto& e : it.entries) {
-            auto f = j.object.find(e.key);
-            if (f == j.object.end()) return bad("unexpected key " + e.key);
-            if (!same(e.value, f->second, path + "." + e.key, why)) return false;
+            std::string key(e.key);
+            auto f = j.object.find(key);
+            if (f == j.object.end()) return bad("unexpected key " + key);
+            if (!same(e.value, f->second, path + "." + key, why)) return false;
         }
         return true;
     }
@@ -223,7 +225,7 @@ bool same(const Item& it, const Json& j, const std::string& path, std::string& w
     if (type != tag_of(it)) return bad("type " + std::string(tag_of(it)) + " instead of " + type);
     switch (it.kind) {
         case Kind::String:
-            if (it.text != value) return bad("string differs: " + it.text);
+            if (it.text != value) return bad("string differs: " + std::string(it.text));
             return true;
         case Kind::Integer:
             if (std::to_string(it.integer) != value) return bad("integer differs: " + std::to_string(it.integer));
@@ -235,7 +237,8 @@ bool same(const Item& it, const Json& j, const std::string& path, std::string& w
             if ((it.boolean ? "true" : "false") != value) return bad("bool differs");
             return true;
         case Kind::Datetime:
-            if (normal_datetime(it.text) != normal_datetime(value)) return bad("datetime differs: " + it.text);
+            if (normal_datetime(std::string(it.text)) != normal_datetime(value))
+                return bad("datetime differs: " + std::string(it.text));
             return true;
         default: return bad("unexpected kind");
     }
@@ -243,7 +246,7 @@ bool same(const Item& it, const Json& j, const std::string& path, std::string& w
 
 // ---- printing a document as tagged JSON (for --decode) ----
 
-void print_json_string(std::ostream& os, const std::string& s) {
+void print_json_string(std::ostream& os, std::string_view s) {
     os << '"';
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
