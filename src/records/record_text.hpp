@@ -58,8 +58,9 @@ public:
     void assign(std::string_view s) {
         if (s.size() <= kInline) {
             // Through a buffer: `s` may be this text's own inline bytes.
+            // An empty view may carry a null pointer, which memcpy may not see.
             char buf[kInline];
-            std::memcpy(buf, s.data(), s.size());
+            if (!s.empty()) std::memcpy(buf, s.data(), s.size());
             release();
             init_local(std::string_view(buf, s.size()));
             return;
