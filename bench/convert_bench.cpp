@@ -10,12 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "bench_input.hpp"
 #include "corvane/ltm.hpp"
 #include "records/ltm_from_text.hpp"
 
@@ -44,14 +43,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: convert_bench CONFIG [REPEATS]\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << "cannot read " << argv[1] << "\n";
-        return 2;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
+    const auto config = bench::read_config(argv[1]);
+    if (!config) return 2;
+    const std::string& text = *config;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const double mb = static_cast<double>(text.size()) / 1e6;
 

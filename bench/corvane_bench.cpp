@@ -12,11 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "bench_input.hpp"
 #include "corvane/ltm.hpp"
 
 namespace {
@@ -45,14 +44,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: corvane_bench CONFIG [REPEATS] [--machine]\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << "cannot read " << argv[1] << "\n";
-        return 2;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
+    const auto config = bench::read_config(argv[1]);
+    if (!config) return 2;
+    const std::string& text = *config;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const double mb = static_cast<double>(text.size()) / 1e6;
 
