@@ -18,11 +18,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "formats/arena.hpp"
+#include "records/arena.hpp"
 
 namespace vantrel::toml {
-
-using formats::Arena;
 
 // A byte range [start, end) of the document text.
 struct Span {

@@ -39,7 +39,7 @@ struct Reader {
     // The document's texts live in the text or the document's arena, both gone
     // once the read ends: an LTM keeps the longer ones in its store rather than
     // in new allocations; other records own copies.
-    Text text(std::string_view s) { return store ? store->keep(s) : Text(s); }
+    Text text(std::string_view s) { return keep_or_copy(store, s); }
 
     [[gnu::cold, gnu::noinline]] bool fail(std::string message) {
         error.message = std::move(message);

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "formats/arena.hpp"
+#include "records/arena.hpp"
 
 namespace vantrel::formats::yaml {
 

@@ -10,7 +10,7 @@ namespace vantrel {
 namespace {
 
 // A text of the record: kept in the store when there is one.
-Text text(std::string_view s, TextStore* store) { return store ? store->keep(s) : Text(s); }
+Text text(std::string_view s, TextStore* store) { return keep_or_copy(store, s); }
 
 std::optional<Text> text(std::optional<std::string_view> s, TextStore* store) {
     if (!s) return std::nullopt;

@@ -2,17 +2,16 @@
 // configuration (read from configuration text or TOML) borrow their bytes.
 #pragma once
 
-#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstring>
 #include <iosfwd>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "records/arena.hpp"
 
 namespace vantrel {
 
@@ -182,7 +181,7 @@ private:
 };
 
 // The bytes the borrowed texts of one configuration's records point into:
-// chunks that never move, so the store may be moved with its records. A copy
+// blocks that never move, so the store may be moved with its records. A copy
 // of the records owns its texts, so a copied store starts empty; stores never
 // make two configurations differ.
 class TextStore {
@@ -190,20 +189,8 @@ public:
     TextStore() noexcept = default;
     TextStore(const TextStore&) noexcept {}
     TextStore& operator=(const TextStore&) noexcept { return *this; }
-    TextStore(TextStore&& o) noexcept
-        : chunks_(std::move(o.chunks_)),
-          next_(std::exchange(o.next_, nullptr)),
-          left_(std::exchange(o.left_, 0)),
-          chunk_size_(std::exchange(o.chunk_size_, 0)) {}
-    TextStore& operator=(TextStore&& o) noexcept {
-        if (this != &o) {
-            chunks_ = std::move(o.chunks_);
-            next_ = std::exchange(o.next_, nullptr);
-            left_ = std::exchange(o.left_, 0);
-            chunk_size_ = std::exchange(o.chunk_size_, 0);
-        }
-        return *this;
-    }
+    TextStore(TextStore&&) noexcept = default;
+    TextStore& operator=(TextStore&&) noexcept = default;
     ~TextStore() = default;
 
     bool operator==(const TextStore&) const noexcept { return true; }
@@ -211,29 +198,15 @@ public:
     // A text over a copy of `s` kept in the store; short texts stay inline.
     Text keep(std::string_view s) {
         if (s.size() <= Text::kInline) return Text::borrowed(s);
-        if (s.size() > left_) grow(s.size());
-        char* p = next_;
-        std::memcpy(p, s.data(), s.size());
-        next_ += s.size();
-        left_ -= s.size();
-        return Text::borrowed(std::string_view(p, s.size()));
+        return Text::borrowed(arena_.copy(s));
     }
 
 private:
-    // A new chunk for at least `need` bytes, twice the last one up to 1 MiB:
-    // few chunks for large configurations, little slack for small ones.
-    void grow(std::size_t need) {
-        chunk_size_ = chunk_size_ == 0 ? 4096 : std::min<std::size_t>(chunk_size_ * 2, 1 << 20);
-        std::size_t n = std::max(need, chunk_size_);
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(n));
-        next_ = chunks_.back().get();
-        left_ = n;
-    }
-
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    char* next_ = nullptr;
-    std::size_t left_ = 0;
-    std::size_t chunk_size_ = 0;
+    Arena arena_;
 };
+
+// A text over a copy of `s`: borrowed from `store` when there is one, else
+// owning its bytes.
+inline Text keep_or_copy(TextStore* store, std::string_view s) { return store ? store->keep(s) : Text(s); }
 
 }  // namespace vantrel

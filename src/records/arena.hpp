@@ -1,7 +1,7 @@
-// Bump allocation for documents read whole before their records are: the
-// TOML item tree and the YAML reader's scalar texts. What is placed here is
-// made once, never moves and is released with the arena, block by block,
-// however many pieces it holds.
+// Bump allocation for what is made once, never moves and is released all
+// together, block by block, however many pieces it holds: the texts of a
+// whole configuration, and the TOML item tree and YAML scalar texts of a
+// document read whole before its records are.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <type_traits>
 
-namespace vantrel::formats {
+namespace vantrel {
 
-// Storage for a parsed document's nodes and decoded texts: bump allocation
-// from blocks that grow with the document, all freed together. Only trivially
+// Bump allocation from blocks that grow with what is placed, all freed
+// together. Only trivially
 // destructible objects are placed in it.
 class Arena {
 public:
@@ -61,4 +61,4 @@ private:
     std::size_t next_block_size_ = 0;
 };
 
-}  // namespace vantrel::formats
+}  // namespace vantrel

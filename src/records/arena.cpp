@@ -1,10 +1,10 @@
 // The arena's blocks (arena.hpp).
-#include "formats/arena.hpp"
+#include "records/arena.hpp"
 
 #include <cstring>
 #include <utility>
 
-namespace vantrel::formats {
+namespace vantrel {
 
 // A block's header; its storage follows, at the default alignment.
 struct alignas(std::max_align_t) Arena::Block {
@@ -13,12 +13,12 @@ struct alignas(std::max_align_t) Arena::Block {
 };
 
 namespace {
-// Blocks double from the first size up to the largest: a small document
-// takes little, a large one few allocations. The largest stays small enough
-// to be carved from memory the heap already holds; larger blocks tend to
-// come from the top of the heap, which the allocator gives back to the
-// system as soon as the document is released, so that the next document
-// pays page faults for all of its storage again.
+// Blocks double from the first size up to the largest: a small arena takes
+// little, a large one few allocations. The largest stays small enough to be
+// carved from memory the heap already holds; larger blocks tend to come from
+// the top of the heap, which the allocator gives back to the system as soon
+// as the arena is released, so that the next one pays page faults for all of
+// its storage again.
 constexpr std::size_t first_block = 4 * 1024;
 constexpr std::size_t largest_block = 64 * 1024;
 }  // namespace
@@ -86,4 +86,4 @@ std::string_view Arena::copy(std::string_view s) {
     return {p, s.size()};
 }
 
-}  // namespace vantrel::formats
+}  // namespace vantrel
