@@ -2,9 +2,6 @@
 // one of them; any other line makes the block fail.
 #include "corvane/data_group.hpp"
 
-#include <sys/random.h>
-
-#include <chrono>
 #include <cstdint>
 
 #include "corvane/unique_keys.hpp"
@@ -116,19 +113,5 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
 ParseResult<DataGroup> DataGroup::parse(std::string_view input) {
     return detail::parse_entry<DataGroup>(input, detail::parse_data_group);
 }
-
-namespace detail {
-
-std::uint64_t key_hash_seed() noexcept {
-    static const std::uint64_t seed = [] {
-        std::uint64_t s = 0;
-        if (getrandom(&s, sizeof s, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s))
-            s = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        return s ^ 0x9E3779B97F4A7C15u;
-    }();
-    return seed;
-}
-
-}  // namespace detail
 
 }  // namespace corvane
