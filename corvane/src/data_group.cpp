@@ -59,12 +59,18 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
     if (!separated_list(c, t, &run, elem, sep)) return false;
-    t = skip_ws(t);
-    if (!starts_with(t, '}')) {
-        fail(c, t, ErrorKind::Char);
-        return run.failed();
+    if (run.jumped()) {
+        t = run.end();
+    } else {
+        t = skip_ws(t);
+        if (!starts_with(t, '}')) {
+            fail(c, t, ErrorKind::Char);
+            return run.failed();
+        }
+        t = skip_ws(after(t, 1));
+        run.done(t);
     }
-    s = skip_ws(after(t, 1));
+    s = t;
     // Keys once each, in the order they first appear; a later value replaces.
     UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
     for (const auto& [key, value] : list) records.put(key, value);

@@ -1,5 +1,5 @@
 // Machinery shared by the parsers: character classes, the parse context with
-// its error slot, and the memo that keeps repeated attempts linear.
+// its error slot and memo (chain_memo.hpp), and the combinators.
 //
 // Internal parsers have the shape `bool piece(Ctx&, Sv& s, ...)`: on success
 // they advance `s` past what they consumed and return true; otherwise they
@@ -24,6 +24,7 @@
 #include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
 #include "corvane/unicode.hpp"
+#include "chain_memo.hpp"
 
 namespace corvane::detail {
 
@@ -125,103 +126,93 @@ inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() 
 // The character at `i`, or NUL past the end; NUL is in no keyword.
 inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
 
-// Remembers the last repetition (a chain of list elements) whose enclosing
-// piece failed, by the positions where its elements succeeded. Elements read
-// only the text ahead of them, so another attempt that reaches one of these
-// positions would repeat the same steps to the same failure: it can stop at
-// once. This keeps the whole-configuration parser linear when it retries a
-// long broken region line by line.
-class ChainMemo {
-public:
-    void start() noexcept { scratch_.clear(); }
-    void record(std::uint32_t pos) { scratch_.push_back(pos); }
-    // The stored failure when `pos` is an element position of the stored chain.
-    const ParseError* known_failure(std::uint32_t pos) const noexcept {
-        if (stored_.empty() || pos < stored_.front() || pos > stored_.back()) return nullptr;
-        return std::binary_search(stored_.begin(), stored_.end(), pos) ? &error_ : nullptr;
-    }
-    void remember_failure(const ParseError& error) noexcept {
-        if (scratch_.empty()) return;
-        stored_.swap(scratch_);
-        scratch_.clear();
-        error_ = error;
-    }
-
-private:
-    std::vector<std::uint32_t> stored_;
-    std::vector<std::uint32_t> scratch_;
-    ParseError error_;
-};
-
-// Repetitions that keep a memo. One construct is never nested in itself, so
-// each needs one scratch list.
-enum class Chain : std::uint8_t {
-    BlockLines,
-    Words,
-    Pairs,
-    PolicyBlocks,
-    ProfileEntries,
-    VirtualItems,
-    PoolItems,
-    PoolMembers,
-    MemberItems,
-    SnatPoolItems,
-    DataGroupItems,
-    DataGroupRecords,
-    PartitionItems,
-    Count,
-};
-
-// One per top-level call: the input's start (for memo positions), the memos
-// and the error slot.
+// One per top-level call: the input (for memo positions), the memo and the
+// error slot.
 class Ctx {
 public:
     explicit Ctx(Sv input) noexcept
-        : base_(input.data()), memo_on_(input.size() < std::numeric_limits<std::uint32_t>::max()) {}
+        : base_(input.data()), size_(input.size()), memo_on_(input.size() < ChainMemo::kNone) {}
 
     ParseError err;
     // The records of the data-group records block being read, kept from
     // block to block so that the list does not grow anew each time.
     std::vector<std::pair<Sv, Sv>> records;
+    ChainMemo memo;
+    // Exact mode: chains whose elements carry values read them even where
+    // the memo knows the outcome (see chain_memo.hpp).
+    bool exact = false;
+    // A chain whose elements carry values stopped at a known success: the
+    // values of the object being read are incomplete.
+    bool partial = false;
 
     bool memo_on() const noexcept { return memo_on_; }
     std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
-    ChainMemo& memo(Chain c) noexcept { return memos_[static_cast<std::size_t>(c)]; }
+    Sv at(std::uint32_t pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
 
 private:
     const char* base_;
+    std::size_t size_;
     bool memo_on_;
-    std::array<ChainMemo, static_cast<std::size_t>(Chain::Count)> memos_;
 };
 
-// A repetition in progress: checks each element position against the memo
-// and records the positions where elements succeeded.
+// A repetition in progress, inside its enclosing piece: looks up each element
+// position in the memo, logs the positions where elements succeeded, and
+// tells the memo how the enclosing piece ended. `values`: whether the
+// elements carry values that the caller keeps.
 class ChainRun {
 public:
-    ChainRun(Ctx& ctx, Chain chain) noexcept : ctx_(ctx), memo_(ctx.memo(chain)), on_(ctx.memo_on()) {
-        if (on_) memo_.start();
+    ChainRun(Ctx& ctx, Chain chain, bool values = true)
+        : ctx_(ctx), kind_(chain), values_(values), on_(ctx.memo_on()) {
+        if (on_) run_ = ctx.memo.open(chain);
     }
-    // True (with ctx.err set) when an element at `s` is known to lead to failure.
-    bool doomed(Sv s) noexcept {
+    ChainRun(const ChainRun&) = delete;
+    ChainRun& operator=(const ChainRun&) = delete;
+
+    // Before an element at `s`: true when the memo knows how the enclosing
+    // piece ends from there. Then either jumped() and it ends at end(), or
+    // it fails with the error now in ctx.err.
+    bool known(Sv s) {
         if (!on_) return false;
-        const ParseError* e = memo_.known_failure(ctx_.pos(s));
-        if (e == nullptr) return false;
-        ctx_.err = *e;
+        const std::uint32_t index = ctx_.memo.find(kind_, ctx_.pos(s));
+        if (index == ChainMemo::kNone) return false;
+        const ChainOutcome& outcome = ctx_.memo.outcome(index);
+        if (outcome.ok) {
+            if (values_) {
+                if (ctx_.exact) return false;
+                ctx_.partial = true;
+            }
+            jumped_ = true;
+            end_ = ctx_.at(outcome.end);
+        } else {
+            ctx_.err = outcome.error;
+        }
+        ctx_.memo.adopt(run_, index);
         return true;
     }
+    bool jumped() const noexcept { return jumped_; }
+    Sv end() const noexcept { return end_; }
+
     void succeeded(Sv s) {
-        if (on_) memo_.record(ctx_.pos(s));
+        if (on_) ctx_.memo.element(run_, ctx_.pos(s));
     }
-    // The enclosing piece failed after the chain began: remember it.
-    bool failed() noexcept {
-        if (on_) memo_.remember_failure(ctx_.err);
+    // The enclosing piece failed with ctx.err; returns false.
+    bool failed() {
+        if (on_) ctx_.memo.fail(run_, ctx_.err);
         return false;
+    }
+    // The enclosing piece succeeded and ends at `end`.
+    void done(Sv end) noexcept {
+        if (on_) ctx_.memo.succeed(run_, ctx_.pos(end));
     }
 
 private:
     Ctx& ctx_;
-    ChainMemo& memo_;
+    Chain kind_;
+    bool values_;
     bool on_;
+    bool jumped_ = false;
+    std::uint32_t run_ = 0;
+    Sv end_;
 };
 
 inline bool fail(Ctx& c, Sv at, ErrorKind kind) noexcept {
@@ -289,6 +280,11 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
 // shape bool(Sv&): advance on success, else set ctx.err and return false.
 // Alternatives need no helper: trying choices in order and keeping the error
 // of the last one is what sequential `if`s over ctx.err do.
+//
+// With a ChainRun, a repetition that reaches a position the memo knows stops
+// there: it fails with the known error, or it returns true with
+// run->jumped(), and the enclosing piece ends at run->end() without reading
+// the rest. Every other failure is reported to the run.
 
 // Zero-or-more (or one-or-more) repetition: ends at the first ordinary error
 // with the rest before that try (with one-or-more, a first item's error is the
@@ -299,10 +295,10 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
     Sv t = s;
     bool first = true;
     for (;;) {
-        if (run != nullptr && run->doomed(t)) return false;
+        if (run != nullptr && run->known(t)) return run->jumped();
         Sv before = t;
         if (!item(t)) {
-            if (!ordinary(c) || (first && one_or_more)) return false;
+            if (!ordinary(c) || (first && one_or_more)) return run != nullptr ? run->failed() : false;
             t = before;
             break;
         }
@@ -323,25 +319,26 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
 // an element that fails after a separator ends the list before the separator.
 template <class Elem, class Sep>
 bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
+    auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
-    if (run != nullptr && run->doomed(t)) return false;
+    if (run != nullptr && run->known(t)) return run->jumped();
     Sv at = t;
-    if (!elem(t)) return ordinary(c);  // empty list, nothing consumed
+    if (!elem(t)) return ordinary(c) || failed();  // empty list, nothing consumed
     for (;;) {
         if (run != nullptr) run->succeeded(at);
         Sv u = t;
         if (!sep(u)) {
-            if (!ordinary(c)) return false;
+            if (!ordinary(c)) return failed();
             break;
         }
         if (u.size() == t.size()) {
             fail(c, t, ErrorKind::SeparatedList);
-            return run != nullptr ? run->failed() : false;
+            return failed();
         }
-        if (run != nullptr && run->doomed(u)) return false;
+        if (run != nullptr && run->known(u)) return run->jumped();
         at = u;
         if (!elem(u)) {
-            if (!ordinary(c)) return false;
+            if (!ordinary(c)) return failed();
             break;
         }
         t = u;
@@ -448,8 +445,13 @@ bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
     if (!separated_list(c, t, &run, elem, sep)) return false;
+    if (run.jumped()) {
+        s = run.end();
+        return true;
+    }
     t = skip_ws(t);
     if (!tag(c, t, "}")) return run.failed();
+    run.done(t);
     s = t;
     return true;
 }
@@ -492,11 +494,37 @@ bool skip_line_item(Ctx& c, Sv& s);
 // A public entry point: runs `parse` (shape bool(Ctx&, Sv&, T&)) from the
 // start of `input` with a context of its own.
 template <class T, class Parse>
+bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse);
+
+template <class T, class Parse>
 ParseResult<T> parse_entry(Sv input, Parse&& parse) {
     Ctx c(input);
     T value{};
-    if (!parse(c, input, value)) return ParseResult<T>(c.err);
+    if (!parse_complete(c, input, value, parse)) return ParseResult<T>(c.err);
     return ParseResult<T>(input, std::move(value));
+}
+
+// Runs `parse` (as for parse_entry) from `s`. When a chain stopped at a known
+// success and left the values incomplete, the same text is read again in
+// exact mode from a fresh value: it succeeds in the same way (the outcome
+// does not depend on the mode) with every value read.
+template <class T, class Parse>
+bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
+    Sv t = s;
+    const bool read = parse(c, t, value);
+    if (read && c.partial) {
+        c.partial = false;
+        c.exact = true;
+        value = T{};
+        t = s;
+        const bool again = parse(c, t, value);
+        c.exact = false;
+        if (!again) return false;  // unreachable: the same outcome as before
+    }
+    c.partial = false;
+    if (!read) return false;
+    s = t;
+    return true;
 }
 
 }  // namespace corvane::detail

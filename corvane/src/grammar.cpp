@@ -70,7 +70,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     Sv t = skip_ws(s);
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
-    ChainRun run(c, Chain::Words);
+    ChainRun run(c, Chain::Words, words != nullptr);
     auto elem = [&](Sv& u) {
         Sv w;
         if (!word(c, u, w)) return false;
@@ -78,9 +78,15 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, space0)) return false;
+    if (run.jumped()) {
+        s = run.end();
+        return true;
+    }
     t = skip_ws(t);
     if (!tag(c, t, "}")) return run.failed();
-    s = skip_ws(t);
+    t = skip_ws(t);
+    run.done(t);
+    s = t;
     return true;
 }
 
@@ -96,7 +102,7 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     t = skip_ws(after(t, n));
     if (!tag(c, t, "{")) return false;
     t = skip_ws(t);
-    ChainRun run(c, Chain::BlockLines);
+    ChainRun run(c, Chain::BlockLines, lines != nullptr);
     auto elem = [&](Sv& u) {
         Sv line;
         if (!block_line(c, u, line)) return false;
@@ -104,8 +110,13 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, space0)) return false;
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
+    if (run.jumped()) {
+        t = run.end();
+    } else {
+        t = skip_ws(t);
+        if (!tag(c, t, "}")) return run.failed();
+        run.done(t);
+    }
     if (word_out != nullptr) *word_out = word;
     s = t;
     return true;

@@ -55,29 +55,42 @@ Header header_at(Sv s) noexcept {
 bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& has_common) {
     switch (header) {
         case Header::Virtual:
-            if (!parse_virtual(c, s, x.virtual_server)) return false;
+            if (!parse_complete(c, s, x.virtual_server, parse_virtual)) return false;
             sink.add(std::move(x.virtual_server));
             return true;
         case Header::Pool:
-            if (!parse_pool(c, s, x.pool)) return false;
+            if (!parse_complete(c, s, x.pool, parse_pool)) return false;
             sink.add(std::move(x.pool));
             return true;
         case Header::SnatPool:
-            if (!parse_snat_pool(c, s, x.snat_pool)) return false;
+            if (!parse_complete(c, s, x.snat_pool, parse_snat_pool)) return false;
             sink.add(std::move(x.snat_pool));
             return true;
         case Header::DataGroup:
-            if (!parse_data_group(c, s, x.data_group)) return false;
+            if (!parse_complete(c, s, x.data_group, parse_data_group)) return false;
             sink.add(std::move(x.data_group));
             return true;
         case Header::Partition:
-            if (!parse_partition(c, s, x.partition)) return false;
+            if (!parse_complete(c, s, x.partition, parse_partition)) return false;
             has_common = has_common || x.partition.name == "Common";
             sink.add(std::move(x.partition));
             return true;
         default:
             return fail(c, s, ErrorKind::Tag);
     }
+}
+
+// read_object at `t`, with the memo's part: what an object that fails has
+// read is remembered for the objects tried after it, which start later and
+// may read the same text (see chain_memo.hpp). What an object that reads has
+// read is consumed.
+bool try_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& has_common) {
+    c.memo.drop_pending();
+    c.memo.forget_before(c.pos(s));
+    const bool read = read_object(c, s, header, x, sink, has_common);
+    if (!read) c.memo.commit_pending();
+    c.memo.drop_pending();
+    return read;
 }
 
 // Where skip_block ends when its "{" stands at `open`. Its lines run up to
@@ -251,7 +264,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
             if (header == Header::SnatPoolCut) break;
             if (header != Header::None) {
                 Sv u(d + t, size - t);
-                if (read_object(c, u, header, x, sink, has_common)) {
+                if (try_object(c, u, header, x, sink, has_common)) {
                     // The object parsers end after white space: no search,
                     // so the scanner does not classify what they read.
                     t = static_cast<std::size_t>(u.data() - d);
@@ -284,7 +297,9 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
         }
         if (first == '{') {
             Sv u(d + t, size - t);
-            if (word_list_block(c, u, nullptr)) {
+            const bool read = word_list_block(c, u, nullptr);
+            c.memo.drop_pending();  // what it read is consumed, or its failure is remembered
+            if (read) {
                 t = static_cast<std::size_t>(u.data() - d);  // after white space, as above
                 continue;
             }

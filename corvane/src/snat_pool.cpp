@@ -23,9 +23,15 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
     };
     ChainRun run(c, Chain::SnatPoolItems);
     if (!repeat(c, t, &run, false, item)) return false;
+    if (run.jumped()) {
+        s = run.end();
+        return true;
+    }
     Sv u = skip_ws(t);
     if (!tag_streaming(c, u, "}")) return run.failed();
-    s = skip_ws(u);
+    u = skip_ws(u);
+    run.done(u);
+    s = u;
     return true;
 }
 
