@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of every fuzz harness: the example configurations
 (whole, split into blocks, and the paths and destinations inside them), a
-small generated configuration, and the text literals of the C++ and Python
-tests, each sent to the harness of the parser it tests.
+small generated configuration, the hostile shapes of the benchmarks (a repeat
+count and a unit, as the differential harness reads them, and the unit
+repeated), and the text literals of the C++ and Python tests, each sent to
+the harness of the parser it tests.
 
 usage: make_corpus.py OUTDIR
 """
@@ -70,6 +72,10 @@ class Corpus:
     def add(self, harness, text, kind=None):
         for other in SAME_SEEDS.get(harness, []):
             self.add(other, text, kind)
+        self.add_only(harness, text, kind)
+
+    def add_only(self, harness, text, kind=None):
+        """The seed for this harness alone."""
         data = text.encode("utf-8", "surrogatepass") if isinstance(text, str) else text
         if not data or len(data) > 1 << 20:
             return
@@ -178,6 +184,21 @@ def seed_written(corpus, text):
                 pass
 
 
+def seed_hostile(corpus):
+    """The hostile shapes: for the differential harness a repeat count (first
+    byte) and the unit, for the whole-configuration harness the unit repeated."""
+    sys.path.insert(0, str(ROOT / "bench"))
+    try:
+        import hostile
+    except ImportError:
+        return
+    finally:
+        sys.path.pop(0)
+    for _, unit, tail in hostile.shapes():
+        corpus.add_only("ltm_differential", bytes([20]) + (unit + tail).encode())
+        corpus.add_only("ltm", hostile.text_of(unit, tail, 2000))
+
+
 def cpp_literals(text):
     """Adjacent C++ string literals joined, escapes resolved."""
     out, i, n = [], 0, len(text)
@@ -275,6 +296,7 @@ def main():
                            capture_output=True, text=True, check=False)
         if r.returncode == 0:
             seed_config(corpus, r.stdout)
+    seed_hostile(corpus)
     tests = sorted((ROOT / "corvane" / "tests").glob("*_test.cpp"))
     tests += sorted((ROOT / "src" / "formats" / "tests").glob("*_test.cpp"))
     tests += sorted((ROOT / "tests").glob("test_*.py"))

@@ -1,7 +1,7 @@
 // The parsers against the reference (the earlier parsers, kept in
 // tests/reference): identical records, rest and errors on the example, its
 // line-ending and white-space variants with every prefix and suffix,
-// generated texts, spliced lines and noise. Mostly the whole-configuration
+// generated texts, spliced lines, noise and repeated units. Mostly the whole-configuration
 // parser; the single-object parsers run on every suffix of the example and on
 // half of the generated texts.
 #include <gtest/gtest.h>
@@ -301,6 +301,67 @@ TEST(LtmDifferential, LongRunsAroundJumps) {
     }
 }
 
+std::string repeated(std::string_view unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+// Units repeated to make a parser read the same stretch again: headers of
+// each kind left open, with inner blocks left open (one or two deep) or other
+// lines between them, with each line end, closed at the end or not. The
+// reference reads such texts in time that grows with their square, so they
+// stay short here.
+TEST(LtmDifferential, RepeatedOpenHeaders) {
+    static constexpr std::string_view kHeaders[] = {"ltm virtual a {", "ltm pool a {", "ltm snatpool a {",
+                                                    "ltm data-group internal a {", "auth partition a {"};
+    static constexpr std::string_view kInner[] = {
+        "", "profiles {", "p {", "policies {", "persist {", "persist p {", "source-address-translation {",
+        "vlans {", "rules {", "members {", "m {", "fqdn {", "records {", "k {", "\"k\" {", "x {", "{", "x y {",
+        "x y", "ltm pool p {", "}", "description \"d\"", "\"q", "members { m { address 1"};
+    static constexpr std::string_view kEnds[] = {"\n", "\r\n", "\r"};
+    for (std::string_view header : kHeaders) {
+        for (std::string_view inner : kInner) {
+            for (std::string_view deeper : {""sv, "m {"sv, "{"sv}) {
+                for (std::string_view eol : kEnds) {
+                    std::string unit(header);
+                    for (std::string_view part : {inner, deeper}) {
+                        if (part.empty()) continue;
+                        unit += eol;
+                        unit += ' ';
+                        unit += part;
+                    }
+                    unit += eol;
+                    for (int times : {1, 2, 3, 8, 25}) {
+                        const std::string text = repeated(unit, times);
+                        expect_same(text, Also::Objects);
+                        expect_same(text + "}" + std::string(eol));
+                        if (HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Random units of fragments, repeated.
+TEST(LtmDifferential, RepeatedRandomUnits) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 1500; ++round) {
+        std::string unit;
+        const int parts = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < parts; ++i) {
+            unit += pick(rng, kIndents);
+            unit += pick(rng, kFragments);
+            unit += pick(rng, kSeparators);
+        }
+        std::string text = repeated(unit, 1 + static_cast<int>(rng() % 40));
+        if (rng() % 2 == 0) text += "}\n";
+        expect_same(text, round % 2 == 0 ? Also::Sink : Also::Objects);
+        if (HasFailure()) return;
+    }
+}
+
 struct Case {
     const char* name;
     std::string_view text;
@@ -355,6 +416,16 @@ constexpr Case kCases[] = {
     {"brace_at_the_very_end", "}"},
     {"quoted_close_in_a_block", "a {\n  \"}\"\n}\n"},
     {"word_holding_braces", "a{b}c {\n x\n}\n"},
+    // A list read in a failed object, then in one that reads: the second
+    // takes the list's end from the memo and must still get every word (the
+    // members of the failed SNAT pool run into the virtual server's vlans).
+    {"list_read_again_in_an_object_that_reads",
+     "ltm snatpool a { members {\nltm virtual b {\n vlans {\n x y\n }\n destination d\n}\n"},
+    // The same for key/value pairs: a member's fqdn block runs into a
+    // virtual server's address translation.
+    {"pairs_read_again_in_an_object_that_reads",
+     "ltm pool a {\n members {\n m {\n fqdn {\nltm virtual b {\n source-address-translation {\n"
+     "  type automap }\n destination d\n}\n"},
     {"long_line", "x                                                                                                "
                   "                                            {\n  y\n}\n"},
 };

@@ -3,9 +3,12 @@
 configurations.
 
 Writes texts from bench/gen_config.py (each profile it has, small sizes,
-several seeds) with line-ending and white-space variants to a temporary
-directory, and runs the comparison probe given as the argument on them: every
-text must give the same records, rest and error under both parsers.
+several seeds) with line-ending and white-space variants, and the hostile
+shapes of bench/hostile.py (short units repeated, at sizes where the
+reference, which reads them in quadratic time, is still quick), to a
+temporary directory, and runs the comparison probe given as the argument on
+them: every text must give the same records, rest and error under both
+parsers.
 
 usage: ltm_reference_check.py PROBE
 """
@@ -17,6 +20,7 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 GEN = ROOT / "bench" / "gen_config.py"
+HOSTILE_SIZES = (300, 4000, 20000)
 SIZES_MB = (0.005, 0.05, 0.3)
 SEEDS = (1, 2, 3)
 
@@ -38,6 +42,18 @@ def generate(size_mb, seed, profile):
 def mixed_line_ends(text, rng):
     ends = [b"\n", b"\r\n", b"\r", b"\n\n", b" \n", b"\t\r\n"]
     return b"".join(line + rng.choice(ends) for line in text.split(b"\n"))
+
+
+def hostile_texts():
+    """(name, bytes) for each hostile shape at each of HOSTILE_SIZES."""
+    sys.path.insert(0, str(ROOT / "bench"))
+    try:
+        import hostile
+    finally:
+        sys.path.pop(0)
+    for i, (_, unit, tail) in enumerate(hostile.shapes()):
+        for size in HOSTILE_SIZES:
+            yield f"hostile-{i}-{size}", hostile.text_of(unit, tail, size).encode()
 
 
 def variants(text, seed):
@@ -74,6 +90,10 @@ def main():
                         f = pathlib.Path(tmp) / f"{profile or 'default'}-{size}mb-seed{seed}-{name}.conf"
                         f.write_bytes(data)
                         files.append(str(f))
+        for name, data in hostile_texts():
+            f = pathlib.Path(tmp) / f"{name}.conf"
+            f.write_bytes(data)
+            files.append(str(f))
         r = subprocess.run([probe] + files, capture_output=True, text=True, check=False)
         different = [line for line in r.stdout.splitlines() if not line.endswith(": same")]
         for line in different[:20]:
