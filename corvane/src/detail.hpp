@@ -25,52 +25,18 @@
 #include "corvane/parse_result.hpp"
 #include "corvane/unicode.hpp"
 #include "chain_memo.hpp"
+#include "char_class.hpp"
 
 namespace corvane::detail {
 
 using Sv = std::string_view;
-
-// Character classes of the grammar, as bits of one table.
-enum : std::uint8_t {
-    kSp = 1,      // blank
-    kTab = 2,     // tab
-    kCr = 4,      // carriage return
-    kLf = 8,      // line feed
-    kOpen = 16,   // {
-    kClose = 32,  // }
-    kQuote = 64,  // "
-};
-inline constexpr std::uint8_t kWs = kSp | kTab | kCr | kLf;
-inline constexpr std::uint8_t kEol = kCr | kLf;
-inline constexpr std::uint8_t kBlanks = kSp | kTab;
-
-inline constexpr std::array<std::uint8_t, 256> kClass = [] {
-    std::array<std::uint8_t, 256> t{};
-    t[' '] = kSp;
-    t['\t'] = kTab;
-    t['\r'] = kCr;
-    t['\n'] = kLf;
-    t['{'] = kOpen;
-    t['}'] = kClose;
-    t['"'] = kQuote;
-    return t;
-}();
-
-inline std::uint8_t class_of(char c) noexcept { return kClass[static_cast<unsigned char>(c)]; }
 
 #if defined(__SSE2__)
 // Bytes of a 16-byte block that belong to the classes in `set`, one bit each.
 // `set` is a constant at every call site, so the tests fold away.
 inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept {
     __m128i m = _mm_setzero_si128();
-    auto add = [&](char c) { m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
-    if (set & kSp) add(' ');
-    if (set & kTab) add('\t');
-    if (set & kCr) add('\r');
-    if (set & kLf) add('\n');
-    if (set & kOpen) add('{');
-    if (set & kClose) add('}');
-    if (set & kQuote) add('"');
+    for (char c : bytes_of(set)) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
     return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
 #endif

@@ -108,7 +108,7 @@ public:
             close_ = scan.next_close(from_);
             if (close_ < size) {
                 stop_ = last_non_blank(d, open, close_);
-                fits_ = d[stop_] == '\t' || d[stop_] == '\r' || d[stop_] == '\n';
+                fits_ = (class_of(d[stop_]) & (kTab | kEol)) != 0;
             }
         }
         if (close_ >= size || !(fits_ || stop_ == open)) return false;
@@ -158,9 +158,6 @@ private:
 };
 
 }  // namespace
-
-// True for the grammar's white space.
-inline bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
 // Where the next item must be tried, passing over plain lines. A line is
 // plain when it cannot begin an object (its first word is not flagged, or is
@@ -228,7 +225,7 @@ private:
         // Alone on its line when the white space before it holds a line end;
         // after a line end `lower` is one, so the walk stops there.
         for (std::size_t i = word; is_ws(d_[i - 1]); --i) {
-            if (d_[i - 1] == '\n' || d_[i - 1] == '\r') return word;
+            if (is_eol(d_[i - 1])) return word;
         }
         return line;
     }
@@ -305,7 +302,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
             }
         }
         // The rest of the line; then plain lines are passed over.
-        const std::size_t eol = word_end < size && (d[word_end] == '\n' || d[word_end] == '\r')
+        const std::size_t eol = word_end < size && is_eol(d[word_end])
                                     ? word_end
                                     : scan.next_eol(word_end == SIZE_MAX ? after_word : word_end);
         t = eol < size ? landing.after_line_end(eol) : size;

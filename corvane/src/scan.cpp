@@ -3,7 +3,12 @@
 #include "scan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "char_class.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,8 +23,28 @@ namespace {
 
 // The byte masks of one block, before they are combined.
 struct ByteMasks {
-    std::uint64_t ws, eol, close, open, first, second;  // first: "l" "a"; second: "t" "u"
+    std::uint64_t ws, eol, close, open, first, second;  // first, second: letters of the object keywords
 };
+
+// The bytes that each byte mask marks, written once; every classifier builds
+// its tests from these. The grammar's classes, and the first and second
+// letters of the keywords that lines of the objects begin with.
+constexpr std::string_view kObjectKeywords[] = {"ltm ", "auth partition"};
+
+constexpr ByteList letters_at(std::size_t i) noexcept {
+    ByteList out;
+    for (std::string_view k : kObjectKeywords) out.bytes[out.size++] = k[i];
+    return out;
+}
+
+struct ByteSets {
+    ByteList ws, eol, close, open, first, second;
+};
+constexpr ByteSets kSets{bytes_of(kWs), bytes_of(kEol), bytes_of(kClose), bytes_of(kOpen), letters_at(0), letters_at(1)};
+constexpr std::uint64_t ByteMasks::*kMaskOf[] = {&ByteMasks::ws,   &ByteMasks::eol,   &ByteMasks::close,
+                                                 &ByteMasks::open, &ByteMasks::first, &ByteMasks::second};
+constexpr ByteList ByteSets::*kSetOf[] = {&ByteSets::ws,   &ByteSets::eol,   &ByteSets::close,
+                                          &ByteSets::open, &ByteSets::first, &ByteSets::second};
 
 // The masks of a block from its byte masks and the carries from the block
 // before, which it updates.
@@ -45,37 +70,23 @@ inline BlockMasks combine(const ByteMasks& b, Carries& c) noexcept {
                       (line_starts & keyword) | (b.open & word_starts & (line_starts | second_words))};
 }
 
+// For the portable classifier: which byte masks each byte belongs to, one
+// bit per mask in kMaskOf's order.
+constexpr std::array<std::uint8_t, 256> kMasksOfByte = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 0; i < std::size(kSetOf); ++i) {
+        for (char c : kSets.*kSetOf[i]) t[static_cast<unsigned char>(c)] |= static_cast<std::uint8_t>(1u << i);
+    }
+    return t;
+}();
+
 void classify_portable(const char* p, std::size_t count, Carries& carries, BlockMasks* out) noexcept {
     for (std::size_t i = 0; i < count; ++i, p += 64) {
         ByteMasks b{0, 0, 0, 0, 0, 0};
         for (unsigned k = 0; k < 64; ++k) {
-            const std::uint64_t bit = std::uint64_t{1} << k;
-            switch (p[k]) {
-                case '\r':
-                case '\n':
-                    b.eol |= bit;
-                    b.ws |= bit;
-                    break;
-                case ' ':
-                case '\t':
-                    b.ws |= bit;
-                    break;
-                case '}':
-                    b.close |= bit;
-                    break;
-                case '{':
-                    b.open |= bit;
-                    break;
-                case 'l':
-                case 'a':
-                    b.first |= bit;
-                    break;
-                case 't':
-                case 'u':
-                    b.second |= bit;
-                    break;
-                default:
-                    break;
+            const unsigned masks = kMasksOfByte[static_cast<unsigned char>(p[k])];
+            for (std::size_t m = 0; m < std::size(kMaskOf); ++m) {
+                b.*kMaskOf[m] |= std::uint64_t{(masks >> m) & 1u} << k;
             }
         }
         out[i] = combine(b, carries);
@@ -88,30 +99,26 @@ inline std::uint64_t bits16(__m128i v, unsigned shift) noexcept {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
 }
 
+// The bytes of `v` that are in `set`.
+template <ByteList set>
+inline __m128i matches(__m128i v) noexcept {
+    __m128i m = _mm_setzero_si128();
+    for (char c : set) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return m;
+}
+
 void classify_sse2(const char* p, std::size_t count, Carries& carries, BlockMasks* out) noexcept {
-    const __m128i sp = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i close = _mm_set1_epi8('}');
-    const __m128i open = _mm_set1_epi8('{');
-    const __m128i l = _mm_set1_epi8('l');
-    const __m128i a = _mm_set1_epi8('a');
-    const __m128i t = _mm_set1_epi8('t');
-    const __m128i u = _mm_set1_epi8('u');
     for (std::size_t i = 0; i < count; ++i, p += 64) {
         ByteMasks b{0, 0, 0, 0, 0, 0};
         for (unsigned k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i eol = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-            const __m128i ws = _mm_or_si128(eol, _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab)));
             const unsigned shift = 16 * k;
-            b.ws |= bits16(ws, shift);
-            b.eol |= bits16(eol, shift);
-            b.close |= bits16(_mm_cmpeq_epi8(v, close), shift);
-            b.open |= bits16(_mm_cmpeq_epi8(v, open), shift);
-            b.first |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, l), _mm_cmpeq_epi8(v, a)), shift);
-            b.second |= bits16(_mm_or_si128(_mm_cmpeq_epi8(v, t), _mm_cmpeq_epi8(v, u)), shift);
+            b.ws |= bits16(matches<kSets.ws>(v), shift);
+            b.eol |= bits16(matches<kSets.eol>(v), shift);
+            b.close |= bits16(matches<kSets.close>(v), shift);
+            b.open |= bits16(matches<kSets.open>(v), shift);
+            b.first |= bits16(matches<kSets.first>(v), shift);
+            b.second |= bits16(matches<kSets.second>(v), shift);
         }
         out[i] = combine(b, carries);
     }
@@ -130,35 +137,40 @@ __attribute__((target("avx2"))) inline __m256i lookup(__m256i v, __m256i table) 
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
 }
 
-__attribute__((target("avx2"))) inline __m256i table(char c0, char c1, char c2, char c3) noexcept {
+// Whether the bytes of `set` differ in their low four bits, as a lookup table
+// needs.
+constexpr bool distinct_low_bits(const ByteList& set) noexcept {
+    unsigned seen = 0;
+    for (char c : set) {
+        const unsigned bit = 1u << (static_cast<unsigned char>(c) & 15u);
+        if ((seen & bit) != 0) return false;
+        seen |= bit;
+    }
+    return true;
+}
+
+// The bytes of `v` that are in `set`, by one table lookup.
+template <ByteList set>
+__attribute__((target("avx2"))) inline __m256i matches256(__m256i v) noexcept {
+    static_assert(distinct_low_bits(set));
     char t[16] = {};
     t[0] = 1;  // matches nothing: no byte with low bits 0 equals 1
-    for (char c : {c0, c1, c2, c3}) {
-        if (c != 0) t[c & 15] = c;
-    }
-    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    return _mm256_broadcastsi128_si256(half);
+    for (char c : set) t[static_cast<unsigned char>(c) & 15u] = c;
+    return lookup(v, _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t))));
 }
 
 __attribute__((target("avx2"))) void classify_avx2(const char* p, std::size_t count, Carries& carries,
                                                    BlockMasks* out) noexcept {
-    // Each set's bytes differ in their low four bits.
-    const __m256i ws = table(' ', '\t', '\r', '\n');
-    const __m256i eol = table('\r', '\n', 0, 0);
-    const __m256i first = table('l', 'a', 0, 0);
-    const __m256i second = table('t', 'u', 0, 0);
-    const __m256i close = _mm256_set1_epi8('}');
-    const __m256i open = _mm256_set1_epi8('{');
     for (std::size_t i = 0; i < count; ++i, p += 64) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
         ByteMasks b;
-        b.ws = bits64(lookup(lo, ws), lookup(hi, ws));
-        b.eol = bits64(lookup(lo, eol), lookup(hi, eol));
-        b.close = bits64(_mm256_cmpeq_epi8(lo, close), _mm256_cmpeq_epi8(hi, close));
-        b.open = bits64(_mm256_cmpeq_epi8(lo, open), _mm256_cmpeq_epi8(hi, open));
-        b.first = bits64(lookup(lo, first), lookup(hi, first));
-        b.second = bits64(lookup(lo, second), lookup(hi, second));
+        b.ws = bits64(matches256<kSets.ws>(lo), matches256<kSets.ws>(hi));
+        b.eol = bits64(matches256<kSets.eol>(lo), matches256<kSets.eol>(hi));
+        b.close = bits64(matches256<kSets.close>(lo), matches256<kSets.close>(hi));
+        b.open = bits64(matches256<kSets.open>(lo), matches256<kSets.open>(hi));
+        b.first = bits64(matches256<kSets.first>(lo), matches256<kSets.first>(hi));
+        b.second = bits64(matches256<kSets.second>(lo), matches256<kSets.second>(hi));
         out[i] = combine(b, carries);
     }
 }
@@ -169,9 +181,6 @@ bool has_avx2() noexcept {
 }
 
 #endif
-
-bool is_ws(char ch) noexcept { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
-bool is_eol(char ch) noexcept { return ch == '\r' || ch == '\n'; }
 
 // How far back the carries into a block are looked for.
 constexpr std::size_t kCarryLookBack = 1024;
