@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/chars.hpp"
+
 namespace vantrel::formats::yaml {
 
 namespace {
@@ -14,20 +16,13 @@ using u128 = unsigned __int128;
 
 bool starts_with_sign(std::string_view s) noexcept { return !s.empty() && (s[0] == '+' || s[0] == '-'); }
 
-int digit_value(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return 99;
-}
-
 // One or more digits of `radix`, nothing else, at most `max`.
 std::optional<u128> parse_digits(std::string_view s, int radix, u128 max) noexcept {
     if (s.empty()) return std::nullopt;
     u128 v = 0;
     for (char c : s) {
-        int d = digit_value(c);
-        if (d >= radix) return std::nullopt;
+        int d = hex_value(c);  // every radix here is at most 16
+        if (d < 0 || d >= radix) return std::nullopt;
         if (v > (max - static_cast<u128>(d)) / static_cast<u128>(radix)) return std::nullopt;
         v = v * static_cast<u128>(radix) + static_cast<u128>(d);
     }
@@ -78,17 +73,17 @@ bool is_decimal_float_form(std::string_view s) noexcept {
     std::size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    while (i < n && is_digit(s[i])) ++i, ++digits;
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+        while (i < n && is_digit(s[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t exp_digits = 0;
-        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
+        while (i < n && is_digit(s[i])) ++i, ++exp_digits;
         if (exp_digits == 0) return false;
     }
     return i == n;
@@ -103,7 +98,7 @@ bool overflows(std::string_view s) noexcept {
     long long lead = 0;
     bool seen = false;
     long long int_digits = 0;
-    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+    for (; i < n && is_digit(s[i]); ++i) {
         if (seen || s[i] != '0') {
             seen = true;
             ++int_digits;
@@ -117,7 +112,7 @@ bool overflows(std::string_view s) noexcept {
         lead = -(zeros + 1);
     }
     if (i < n && s[i] == '.') ++i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    while (i < n && is_digit(s[i])) ++i;
     long long exp = 0;
     bool exp_negative = false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
@@ -156,7 +151,7 @@ bool digits_but_not_number(std::string_view s) noexcept {
     if (starts_with_sign(s)) s.remove_prefix(1);
     if (s.size() < 2 || s[0] != '0') return false;
     for (char c : s.substr(1))
-        if (c < '0' || c > '9') return false;
+        if (!is_digit(c)) return false;
     return true;
 }
 
