@@ -23,17 +23,24 @@ std::optional<u128> parse_digits(std::string_view s, int radix, u128 max) noexce
     for (char c : s) {
         int d = hex_value(c);  // every radix here is at most 16
         if (d < 0 || d >= radix) return std::nullopt;
-        if (v > (max - static_cast<u128>(d)) / static_cast<u128>(radix)) return std::nullopt;
-        v = v * static_cast<u128>(radix) + static_cast<u128>(d);
+        // v * radix + d, refused past `max` (the checks spare a 128-bit division)
+        if (__builtin_mul_overflow(v, static_cast<u128>(radix), &v) ||
+            __builtin_add_overflow(v, static_cast<u128>(d), &v) || v > max)
+            return std::nullopt;
     }
     return v;
 }
 
-struct Prefix {
-    std::string_view text;
-    int radix;
-};
-constexpr Prefix prefixes[] = {{"0x", 16}, {"0o", 8}, {"0b", 2}};
+// The radix that a 0x, 0o or 0b prefix of `s` names, or 0 for none.
+int prefix_radix(std::string_view s) noexcept {
+    if (s.size() < 2 || s[0] != '0') return 0;
+    switch (s[1]) {
+        case 'x': return 16;
+        case 'o': return 8;
+        case 'b': return 2;
+        default: return 0;
+    }
+}
 
 std::optional<u128> unsigned_up_to(std::string_view s, u128 max) noexcept {
     std::string_view unpositive = s;
@@ -41,12 +48,10 @@ std::optional<u128> unsigned_up_to(std::string_view s, u128 max) noexcept {
         unpositive = s.substr(1);
         if (starts_with_sign(unpositive)) return std::nullopt;
     }
-    for (const Prefix& p : prefixes) {
-        if (unpositive.starts_with(p.text)) {
-            std::string_view rest = unpositive.substr(2);
-            if (starts_with_sign(rest)) return std::nullopt;
-            if (auto v = parse_digits(rest, p.radix, max)) return v;
-        }
+    if (int radix = prefix_radix(unpositive)) {
+        std::string_view rest = unpositive.substr(2);
+        if (starts_with_sign(rest)) return std::nullopt;
+        if (auto v = parse_digits(rest, radix, max)) return v;
     }
     if (starts_with_sign(unpositive)) return std::nullopt;
     if (digits_but_not_number(s)) return std::nullopt;
@@ -57,10 +62,8 @@ std::optional<u128> unsigned_up_to(std::string_view s, u128 max) noexcept {
 std::optional<u128> negative_up_to(std::string_view s, u128 max_magnitude) noexcept {
     if (s.empty() || s[0] != '-') return std::nullopt;
     std::string_view rest = s.substr(1);
-    for (const Prefix& p : prefixes) {
-        if (rest.starts_with(p.text)) {
-            if (auto v = parse_digits(rest.substr(2), p.radix, max_magnitude)) return v;
-        }
+    if (int radix = prefix_radix(rest)) {
+        if (auto v = parse_digits(rest.substr(2), radix, max_magnitude)) return v;
     }
     if (digits_but_not_number(s)) return std::nullopt;
     return parse_digits(rest, 10, max_magnitude);
@@ -161,15 +164,18 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s) noexcept {
     return static_cast<std::uint64_t>(*v);
 }
 
+// The rules in their order: unsigned within 64 bits, negative within 64
+// bits, unsigned within 128, negative within 128. A text that a rule reads at
+// the narrow bound it reads at the wide one too, with the same value, and no
+// text is both unsigned and negative: one reading of each kind at the wide
+// bound settles all four.
 std::optional<Integer> parse_integer(std::string_view s) noexcept {
     constexpr u128 u64_max = std::numeric_limits<std::uint64_t>::max();
     constexpr u128 i64_min_magnitude = u128{1} << 63;
     constexpr u128 u128_max = ~u128{0};
     constexpr u128 i128_min_magnitude = u128{1} << 127;
-    if (auto v = unsigned_up_to(s, u64_max)) return Integer{*v, false, false};
-    if (auto v = negative_up_to(s, i64_min_magnitude)) return Integer{*v, *v != 0, false};
-    if (auto v = unsigned_up_to(s, u128_max)) return Integer{*v, false, true};
-    if (auto v = negative_up_to(s, i128_min_magnitude)) return Integer{*v, true, true};
+    if (auto v = unsigned_up_to(s, u128_max)) return Integer{*v, false, *v > u64_max};
+    if (auto v = negative_up_to(s, i128_min_magnitude)) return Integer{*v, *v != 0, *v > i64_min_magnitude};
     return std::nullopt;
 }
 
