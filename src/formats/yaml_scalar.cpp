@@ -150,14 +150,6 @@ std::optional<bool> parse_bool_word(std::string_view s) noexcept {
     return std::nullopt;
 }
 
-bool digits_but_not_number(std::string_view s) noexcept {
-    if (starts_with_sign(s)) s.remove_prefix(1);
-    if (s.size() < 2 || s[0] != '0') return false;
-    for (char c : s.substr(1))
-        if (!is_digit(c)) return false;
-    return true;
-}
-
 std::optional<std::uint64_t> parse_unsigned(std::string_view s) noexcept {
     auto v = unsigned_up_to(s, std::numeric_limits<std::uint64_t>::max());
     if (!v) return std::nullopt;
@@ -208,6 +200,31 @@ std::optional<double> parse_float(std::string_view s) noexcept {
     if (r.ec != std::errc() || r.ptr != unpositive.data() + unpositive.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+Plain resolve_plain(std::string_view s) noexcept {
+    Plain r;
+    if (s.empty()) {
+        r.kind = Plain::Kind::Null;
+    } else if (may_begin_word(s[0])) {
+        if (is_null_word(s)) {
+            r.kind = Plain::Kind::Null;
+        } else if (auto b = parse_bool_word(s)) {
+            r.kind = Plain::Kind::Bool;
+            r.boolean = *b;
+        }
+    } else if (may_begin_number(s[0])) {
+        if (auto i = parse_integer(s)) {
+            r.kind = Plain::Kind::Integer;
+            r.integer = *i;
+        } else if (!digits_but_not_number(s)) {
+            if (auto f = parse_float(s)) {
+                r.kind = Plain::Kind::Float;
+                r.number = *f;
+            }
+        }
+    }
+    return r;
 }
 
 }  // namespace vantrel::formats::yaml
