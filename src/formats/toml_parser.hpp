@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/chars.hpp"
+#include "formats/toml_bare_key.hpp"
 #include "formats/toml_document.hpp"
 
 namespace vantrel::toml::detail {
@@ -21,10 +22,7 @@ namespace vantrel::toml::detail {
 
 using formats::hex_value;
 using formats::is_digit;
-
-constexpr bool is_bare_key_char(int c) noexcept {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == '-';
-}
+using toml::is_bare_key_char;
 
 // ---- the failure value ----------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
+#include "formats/toml_bare_key.hpp"
 
 namespace vantrel::formats {
 namespace {
@@ -29,14 +30,8 @@ bool is_section(const T& v) {
         return can_be_section<T>;
 }
 
-constexpr bool is_bare_key(std::string_view k) {
-    if (k.empty()) return false;
-    for (char c : k) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
+// A key is quoted unless the parser reads it bare.
+using toml::is_bare_key;
 
 // The controls a literal string cannot hold (all but tab and line feed).
 constexpr kinds::ByteSet kBadControl = [] {

@@ -251,11 +251,13 @@ private:
 
     // What an untagged plain scalar is: null, boolean, integer, float or text.
     static std::string describe_plain(std::string_view text) {
-        if (text.empty() || is_null_word(text)) return std::string(found::unit);
-        if (auto v = parse_bool_word(text)) return describe_bool(*v);
-        if (auto v = parse_integer(text)) return describe_integer_value(*v);
-        if (!digits_but_not_number(text)) {
-            if (auto v = parse_float(text)) return describe_float(*v);
+        const Plain v = resolve_plain(text);
+        switch (v.kind) {
+            case Plain::Kind::Null: return std::string(found::unit);
+            case Plain::Kind::Bool: return describe_bool(v.boolean);
+            case Plain::Kind::Integer: return describe_integer_value(v.integer);
+            case Plain::Kind::Float: return describe_float(v.number);
+            case Plain::Kind::Text: break;
         }
         return describe_string(text);
     }

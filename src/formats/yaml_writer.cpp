@@ -4,144 +4,29 @@
 // any YAML reader reads every text back unchanged. Characters above U+FFFF
 // are written as they are.
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "corvane/unicode.hpp"
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
+#include "formats/yaml_scalar.hpp"
 
 namespace vantrel::formats {
 namespace {
 
 // ---- texts a YAML reader would take for something else ---------------------
 
-bool is_dec(char c) { return c >= '0' && c <= '9'; }
-
-int digit_value(char c, int base) {
-    int d = -1;
-    if (c >= '0' && c <= '9')
-        d = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-    return d < base ? d : -1;
-}
-
-// Digits of one base whose value is at most `max`.
-bool digits_fit(std::string_view d, int base, unsigned __int128 max) {
-    if (d.empty()) return false;
-    unsigned __int128 v = 0;
-    for (char c : d) {
-        int x = digit_value(c, base);
-        if (x < 0) return false;
-        if (v > (max - static_cast<unsigned>(x)) / static_cast<unsigned>(base)) return false;
-        v = v * static_cast<unsigned>(base) + static_cast<unsigned>(x);
-    }
-    return true;
-}
-
-// An optional sign, then decimal digits ("0" or no leading zero) or a
-// lower-case 0x/0o/0b prefix and digits of that base, within 128 bits.
-bool is_yaml_int(std::string_view s) {
-    bool neg = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        neg = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    const unsigned __int128 max = neg ? (static_cast<unsigned __int128>(1) << 127) : ~static_cast<unsigned __int128>(0);
-    if (s.size() > 2 && s[0] == '0') {
-        int base = s[1] == 'x' ? 16 : s[1] == 'o' ? 8 : s[1] == 'b' ? 2 : 0;
-        if (base) return digits_fit(s.substr(2), base, max);
-    }
-    if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
-    return digits_fit(s, 10, max);
-}
-
-// An optional sign, "0", then one or more decimal digits: 007, -01, 00.
-bool is_leading_zero_digits(std::string_view s) {
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-    if (s.size() < 2 || s[0] != '0') return false;
-    for (char c : s)
-        if (!is_dec(c)) return false;
-    return true;
-}
-
-// Whether the decimal number `s` (already matched: digits, ".", exponent;
-// no sign) is finite in double precision.
-bool finite_double(std::string_view s) {
-    double d = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-    if (r.ec == std::errc()) return r.ptr == s.data() + s.size();
-    if (r.ec != std::errc::result_out_of_range) return false;
-    // Out of range: overflow unless the magnitude is below one, which is an
-    // underflow to zero (finite). Decide from the decimal exponent.
-    std::size_t i = 0;
-    long long lead = 0;  // decimal position of the first non-zero digit
-    bool seen = false, dot = false;
-    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
-        if (s[i] == '.') {
-            dot = true;
-            continue;
-        }
-        if (!seen && s[i] != '0') seen = true;
-        if (!dot && seen) ++lead;
-        if (dot && !seen) --lead;
-    }
-    long long exp = 0;
-    bool eneg = false;
-    if (i < s.size()) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
-        for (; i < s.size(); ++i)
-            if (exp < 1000000000) exp = exp * 10 + (s[i] - '0');
-    }
-    return lead + (eneg ? -exp : exp) <= 0;
-}
-
-bool is_yaml_float(std::string_view s) {
-    static constexpr std::string_view kWords[] = {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF", "-.inf",
-                                                  "-.Inf", "-.INF", ".nan", ".NaN", ".NAN"};
-    for (auto w : kWords)
-        if (s == w) return true;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-    std::size_t i = 0, int_digits = 0, frac_digits = 0;
-    while (i < s.size() && is_dec(s[i])) ++i, ++int_digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && is_dec(s[i])) ++i, ++frac_digits;
-    }
-    if (int_digits == 0 && frac_digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t exp_digits = 0;
-        while (i < s.size() && is_dec(s[i])) ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    return i == s.size() && finite_double(s);
-}
-
-// Texts a reader would resolve to a null, a boolean or a number.
+// A text that a plain scalar would not give back: whatever the reader's own
+// rules resolve to a null, a boolean or a number (the empty text too). Also
+// the decimals with a leading zero (007, -01): those rules leave them texts,
+// but YAML 1.1 readers take 007 for an octal number and YAML 1.2 readers 009
+// for an integer.
 bool is_reserved(std::string_view s) {
-    if (s.empty()) return true;
-    switch (s[0]) {
-        case '~': return s.size() == 1;
-        case 'n': case 'N': return s == "null" || s == "Null" || s == "NULL";
-        case 't': case 'T': return s == "true" || s == "True" || s == "TRUE";
-        case 'f': case 'F': return s == "false" || s == "False" || s == "FALSE";
-        case '+': case '-': case '.':
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-            return is_yaml_int(s) || is_leading_zero_digits(s) || is_yaml_float(s);
-        default: return false;
-    }
+    return !yaml::plain_is_text(s) || yaml::digits_but_not_number(s);
 }
 
 // ---- characters ---------------------------------------------------------------

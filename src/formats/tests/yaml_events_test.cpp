@@ -309,5 +309,32 @@ TEST(YamlScalar, DigitsButNotNumber) {
     for (const char* t : {"0", "-0", "7", "0.7", "0x7", "07a", ""}) EXPECT_FALSE(digits_but_not_number(t)) << t;
 }
 
+// The order of the rules decides: a leading zero bars the float that 007
+// would otherwise be, an integer beyond 128 bits is still a float, and a
+// float beyond double is a text again. The YAML writer quotes by this too.
+TEST(YamlScalar, PlainResolution) {
+    using K = Plain::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+    } cases[] = {
+        {"", K::Null}, {"~", K::Null}, {"NULL", K::Null}, {"True", K::Bool}, {"false", K::Bool},
+        {"-0", K::Integer}, {"+0x1F", K::Integer}, {"-0b1", K::Integer},
+        {"007", K::Text}, {"-01", K::Text}, {"007.5", K::Float}, {"00e1", K::Float},
+        {".5", K::Float}, {"-.Inf", K::Float}, {".NaN", K::Float}, {"1e-400", K::Float},
+        {"340282366920938463463374607431768211456", K::Float}, {"1e400", K::Text}, {"-1e400", K::Text},
+        {"yes", K::Text}, {"nulls", K::Text}, {"~~", K::Text}, {"0x", K::Text}, {"+-1", K::Text},
+        {".", K::Text}, {"1_000", K::Text}, {"0X1F", K::Text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(resolve_plain(c.text).kind, c.kind);
+        EXPECT_EQ(plain_is_text(c.text), c.kind == K::Text);
+    }
+    EXPECT_TRUE(resolve_plain("TRUE").boolean);
+    EXPECT_EQ(describe_integer_value(resolve_plain("-0x10").integer), "integer `-16`");
+    EXPECT_EQ(resolve_plain("6E-2").number, 0.06);
+}
+
 }  // namespace
 }  // namespace vantrel::formats::yaml
