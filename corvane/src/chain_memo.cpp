@@ -17,7 +17,8 @@ std::uint32_t ChainMemo::find_slot(Chain kind, std::uint32_t pos) const noexcept
 
 void ChainMemo::fail(std::uint32_t run, const ParseError& error) {
     runs_[run].state = State::Failed;
-    if (outcomes_.size() < kMaxOutcomes) {
+    // Nothing logged since the run began: nothing to remember.
+    if (log_.size() > runs_[run].mark && outcomes_.size() < kMaxOutcomes) {
         outcomes_.push_back(ChainOutcome{false, 0, error});
         runs_[run].outcome = static_cast<std::uint32_t>(outcomes_.size() - 1);
     }
@@ -33,8 +34,9 @@ void ChainMemo::commit_from(std::uint32_t mark) {
     for (std::size_t i = mark; i < log_.size(); ++i) {
         const Entry e = log_[i];
         Run& r = runs_[e.run];
-        // An undecided run (its piece gave up before its end) tells nothing.
-        if (r.state == State::Open) continue;
+        // An undecided run (its piece gave up before its end) tells nothing,
+        // nor does a failure that found the outcomes full.
+        if (r.state == State::Open || (r.state == State::Failed && r.outcome == kNone)) continue;
         if (r.outcome == kNone) {
             if (outcomes_.size() >= kMaxOutcomes) continue;
             outcomes_.push_back(ChainOutcome{true, r.end, ParseError{}});
