@@ -19,7 +19,8 @@
 
 namespace vantrel::schema {
 
-// When a writer writes a key.
+// When a writer writes a key. The default record is the record type's
+// default_record(), whose values are its member initialisers.
 enum class Rule : std::uint8_t {
     Always,             // always, also when empty
     NotBlank,           // a text whose trimmed form is not empty
@@ -28,12 +29,10 @@ enum class Rule : std::uint8_t {
     NonEmpty,           // a list with at least one element
     IfTrue,             // a flag that is true
     NotZero,            // a number other than 0
-    NotOne,             // a number other than 1
     SnatNotBlank,       // a Snat unless both its type and pool are blank
-    NotRoundRobin,      // unless trimmed text equals "round-robin" ignoring ASCII case
-    NotCommon,          // unless trimmed text equals "common" ignoring ASCII case
-    NotDefaultOrEmpty,  // unless trimmed text is empty or equals "default" ignoring ASCII case
-    FqdnShown,          // a MemberFqdn unless it equals the reader default exactly
+    NotDefault,         // unless it equals the default record's value exactly (a number, a nested record)
+    NotDefaultWord,     // unless trimmed text equals the default record's ignoring ASCII case
+    NotDefaultOrEmpty,  // unless trimmed text is empty or equals the default record's ignoring ASCII case
 };
 
 template <class R, class T>
@@ -57,13 +56,12 @@ struct Schema;  // specialised below for each record type
 // ---- named tests ----------------------------------------------------------
 
 inline bool snat_is_blank(const Snat& s) noexcept { return is_blank(s.type_) && is_blank(s.pool); }
-inline bool is_round_robin(std::string_view s) noexcept {
-    return equals_ignore_ascii_case(trim_white_space(s), "round-robin");
+inline bool is_default_word(std::string_view s, std::string_view def) noexcept {
+    return equals_ignore_ascii_case(trim_white_space(s), def);
 }
-inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_white_space(s), "common"); }
-inline bool is_default_or_empty(std::string_view s) noexcept {
+inline bool is_default_or_empty(std::string_view s, std::string_view def) noexcept {
     auto t = trim_white_space(s);
-    return t.empty() || equals_ignore_ascii_case(t, "default");
+    return t.empty() || equals_ignore_ascii_case(t, def);
 }
 
 // ---- the tables -----------------------------------------------------------
@@ -131,7 +129,9 @@ struct Schema<MemberFqdn> {
     static constexpr auto fields = std::make_tuple(
         field("autopopulate", &MemberFqdn::autopopulate, Rule::Always),
         field("name", &MemberFqdn::name, Rule::Always));
-    static MemberFqdn reader_default() { return {}; }
+    // A present "fqdn" starts from empty texts, not from the default
+    // settings that a member read without one gets.
+    static MemberFqdn reader_default() { return {"", ""}; }
 };
 
 template <>
@@ -143,10 +143,11 @@ struct Schema<PoolMember> {
         field("priority-group", &PoolMember::priority_group, Rule::NotZero),
         field("session", &PoolMember::session, Rule::NotBlank),
         field("state", &PoolMember::state, Rule::NotBlank),
-        field("fqdn", &PoolMember::fqdn, Rule::FqdnShown),
+        field("fqdn", &PoolMember::fqdn, Rule::NotDefault),
         field("monitor", &PoolMember::monitor, Rule::NotDefaultOrEmpty),
-        field("ratio", &PoolMember::ratio, Rule::NotOne));
-    static PoolMember reader_default() { return default_pool_member(); }
+        field("ratio", &PoolMember::ratio, Rule::NotDefault));
+    // The default member: what the writers leave out reads back unchanged.
+    static PoolMember reader_default() { return {}; }
 };
 
 template <>
@@ -158,15 +159,11 @@ struct Schema<Pool> {
         field("monitor", &Pool::monitor, Rule::NotBlank),
         field("description", &Pool::description, Rule::NotBlank),
         field("min-active-members", &Pool::min_active_members, Rule::NotZero),
-        field("load-balancing-mode", &Pool::lb_mode, Rule::NotRoundRobin),
-        field("partition", &Pool::partition, Rule::NotCommon));
-    // Likewise the mode and partition that the writers leave out.
-    static Pool reader_default() {
-        Pool p;
-        p.lb_mode = "round-robin";
-        p.partition = "Common";
-        return p;
-    }
+        field("load-balancing-mode", &Pool::lb_mode, Rule::NotDefaultWord),
+        field("partition", &Pool::partition, Rule::NotDefaultWord));
+    // The default pool: the mode and partition that the writers leave out
+    // read back unchanged.
+    static Pool reader_default() { return {}; }
 };
 
 template <>
@@ -267,23 +264,18 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
         case Rule::NotZero:
             if constexpr (std::is_same_v<T, std::uint16_t>) return v != 0;
             break;
-        case Rule::NotOne:
-            if constexpr (std::is_same_v<T, std::uint16_t>) return v != 1;
-            break;
         case Rule::SnatNotBlank:
             if constexpr (std::is_same_v<T, Snat>) return !snat_is_blank(v);
             break;
-        case Rule::NotRoundRobin:
-            if constexpr (std::is_same_v<T, Text>) return !is_round_robin(v);
+        case Rule::NotDefault:
+            if constexpr (std::is_same_v<T, std::uint16_t> || std::is_same_v<T, MemberFqdn>)
+                return !(v == default_record<R>().*(fd.member));
             break;
-        case Rule::NotCommon:
-            if constexpr (std::is_same_v<T, Text>) return !is_common(v);
+        case Rule::NotDefaultWord:
+            if constexpr (std::is_same_v<T, Text>) return !is_default_word(v, default_record<R>().*(fd.member));
             break;
         case Rule::NotDefaultOrEmpty:
-            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v);
-            break;
-        case Rule::FqdnShown:
-            if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_member_fqdn(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v, default_record<R>().*(fd.member));
             break;
     }
     return true;

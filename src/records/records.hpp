@@ -62,12 +62,16 @@ struct Virtual {
     bool operator==(const Virtual&) const = default;
 };
 
+// MemberFqdn{} is the default: the settings of a member that names no FQDN.
 struct MemberFqdn {
-    Text autopopulate;
-    Text name;
+    Text autopopulate = "disabled";
+    Text name = "none";
     bool operator==(const MemberFqdn&) const = default;
 };
 
+// PoolMember{} is the default member (PoolMember(name) and new_default() in
+// Python, the readers' start): its "fqdn", "monitor" and "ratio" are what
+// the writers leave out, so a written member reads back unchanged.
 struct PoolMember {
     Text name;  // object path
     Text destination;
@@ -75,36 +79,21 @@ struct PoolMember {
     Text session;
     Text state;
     MemberFqdn fqdn;
-    Text monitor;
-    std::uint16_t ratio = 0;
+    Text monitor = "default";
+    std::uint16_t ratio = 1;
     bool operator==(const PoolMember&) const = default;
 };
 
-// The "fqdn" of a member that names none; the writers leave it out.
-inline MemberFqdn default_member_fqdn() { return MemberFqdn{"disabled", "none"}; }
-inline bool is_default_member_fqdn(const MemberFqdn& f) noexcept {
-    return f.autopopulate == "disabled" && f.name == "none";
-}
-
-// A member before any of its keys is read (the readers' start and
-// PoolMember.new_default()): "fqdn", "monitor" and "ratio" hold the values
-// the writers leave out, so a written member reads back unchanged.
-inline PoolMember default_pool_member() {
-    PoolMember m;
-    m.fqdn = default_member_fqdn();
-    m.monitor = "default";
-    m.ratio = 1;
-    return m;
-}
-
+// Pool{} holds the mode and partition that the writers leave out; its
+// partition is also a pool's where nothing names one.
 struct Pool {
     Text name;  // object path
     std::vector<PoolMember> members;
     Text monitor;
     Text description;
     std::uint16_t min_active_members = 0;
-    Text lb_mode;  // key "load-balancing-mode"
-    Text partition;
+    Text lb_mode = "round-robin";  // key "load-balancing-mode"
+    Text partition = "Common";
     bool operator==(const Pool&) const = default;
 };
 
@@ -146,5 +135,14 @@ struct LTM {
     TextStore text_store{};
     bool operator==(const LTM&) const = default;
 };
+
+// The default record of a type, made on first use: what the writers'
+// leave-out rules and the fallbacks compare with, without making one each
+// time.
+template <class R>
+const R& default_record() {
+    static const R record{};
+    return record;
+}
 
 }  // namespace vantrel
