@@ -15,6 +15,7 @@
 #include "python/binding.hpp"
 // Every class must be known before a record's converter is chosen.
 #include "python/classes.hpp"
+#include "python/containers.hpp"
 #include "records/records.hpp"
 
 namespace vantrel::py {
@@ -96,10 +97,7 @@ struct Conv<R> {
 template <class T>
 struct Conv<std::vector<T>> {
     static Ref to_py(const std::vector<T>& v) {
-        Ref list = Ref::checked(PyList_New(static_cast<Py_ssize_t>(v.size())));
-        for (std::size_t i = 0; i < v.size(); ++i)
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), Conv<T>::to_py(v[i]).release());
-        return list;
+        return to_py_list(v, [](const T& x) { return Conv<T>::to_py(x); });
     }
     static std::vector<T> from_py(PyObject* v) {
         std::vector<T> out;
@@ -112,14 +110,14 @@ struct Conv<std::vector<T>> {
 // A data group's records: a dict of str to str.
 template <>
 struct Conv<TextMap> {
-    static Ref to_py(const TextMap& m);
+    static Ref to_py(const TextMap& m) { return to_py_text_map(m); }
     static TextMap from_py(PyObject* v);
 };
 
 // A policy: a tuple of its name and a list of its lines.
 template <>
 struct Conv<Policy> {
-    static Ref to_py(const Policy& p);
+    static Ref to_py(const Policy& p) { return to_py_policy(p); }
     static Policy from_py(PyObject* v);
 };
 
