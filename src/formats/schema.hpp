@@ -35,6 +35,7 @@ enum class Rule : std::uint8_t {
     NotDefaultOrEmpty,  // unless trimmed text is empty or equals the default record's ignoring ASCII case
 };
 
+// A field that is a data member of its record.
 template <class R, class T>
 struct Field {
     using record_type = R;
@@ -43,11 +44,51 @@ struct Field {
     T R::*member;
     Rule rule;
     bool required;
+
+    const T& get(const R& rec) const noexcept { return rec.*member; }
+    void set(R& rec, T value) const { rec.*member = std::move(value); }
+    // Runs read(T&) on the field itself and returns its outcome.
+    template <class Read>
+    auto read_into(R& rec, Read&& read) const {
+        return read(rec.*member);
+    }
+};
+
+// A field that its record keeps behind accessors (the lists of an LTM): read
+// through a const getter and replaced whole through a setter.
+template <class R, class T>
+struct Property {
+    using record_type = R;
+    using value_type = T;
+    std::string_view key;
+    const T& (R::*getter)() const noexcept;
+    void (R::*setter)(T) noexcept;
+    Rule rule;
+    bool required;
+
+    const T& get(const R& rec) const noexcept { return (rec.*getter)(); }
+    void set(R& rec, T value) const noexcept { (rec.*setter)(std::move(value)); }
+    // Runs read(T&) on a new empty value, which is a property's reader
+    // default, and then hands the value to the record whatever the outcome:
+    // a failed read abandons the record anyway.
+    template <class Read>
+    auto read_into(R& rec, Read&& read) const {
+        T value{};
+        auto outcome = read(value);
+        set(rec, std::move(value));
+        return outcome;
+    }
 };
 
 template <class R, class T>
 constexpr Field<R, T> field(std::string_view key, T R::*member, Rule rule, bool required = false) {
     return {key, member, rule, required};
+}
+
+template <class R, class T>
+constexpr Property<R, T> field(std::string_view key, const T& (R::*getter)() const noexcept,
+                               void (R::*setter)(T) noexcept, Rule rule, bool required = false) {
+    return {key, getter, setter, rule, required};
 }
 
 template <class R>
@@ -201,11 +242,11 @@ template <>
 struct Schema<LTM> {
     static constexpr std::string_view name = "LTM";
     static constexpr auto fields = std::make_tuple(
-        field("partitions", &LTM::partitions, Rule::Always, true),
-        field("virtual_servers", &LTM::virtual_servers, Rule::Always, true),
-        field("pools", &LTM::pools, Rule::Always, true),
-        field("snat_pools", &LTM::snat_pools, Rule::Always, true),
-        field("data_groups", &LTM::data_groups, Rule::Always, true));
+        field("partitions", &LTM::partitions, &LTM::set_partitions, Rule::Always, true),
+        field("virtual_servers", &LTM::virtual_servers, &LTM::set_virtual_servers, Rule::Always, true),
+        field("pools", &LTM::pools, &LTM::set_pools, Rule::Always, true),
+        field("snat_pools", &LTM::snat_pools, &LTM::set_snat_pools, Rule::Always, true),
+        field("data_groups", &LTM::data_groups, &LTM::set_data_groups, Rule::Always, true));
     static LTM reader_default() { return {}; }
 };
 
@@ -241,9 +282,10 @@ constexpr int match_key(std::string_view key) noexcept {
 }
 
 // Whether a writer writes this field of `rec`.
-template <class R, class T>
-bool is_written(const Field<R, T>& fd, const R& rec) {
-    const T& v = rec.*(fd.member);
+template <class Fd, class R = typename Fd::record_type>
+bool is_written(const Fd& fd, const R& rec) {
+    using T = typename Fd::value_type;
+    const T& v = fd.get(rec);
     switch (fd.rule) {
         case Rule::Always: return true;
         case Rule::NotBlank:
@@ -269,13 +311,13 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
             break;
         case Rule::NotDefault:
             if constexpr (std::is_same_v<T, std::uint16_t> || std::is_same_v<T, MemberFqdn>)
-                return !(v == default_record<R>().*(fd.member));
+                return !(v == fd.get(default_record<R>()));
             break;
         case Rule::NotDefaultWord:
-            if constexpr (std::is_same_v<T, Text>) return !is_default_word(v, default_record<R>().*(fd.member));
+            if constexpr (std::is_same_v<T, Text>) return !is_default_word(v, fd.get(default_record<R>()));
             break;
         case Rule::NotDefaultOrEmpty:
-            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v, default_record<R>().*(fd.member));
+            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v, fd.get(default_record<R>()));
             break;
     }
     return true;
@@ -309,7 +351,7 @@ template <class R, class F>
 void for_each_written(const R& rec, F&& f) {
     for_each_field<R>([&](const auto& fd) {
         if (!is_written(fd, rec)) return;
-        const auto& v = rec.*(fd.member);
+        const auto& v = fd.get(rec);
         if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(v)>>::value) {
             if (v) detail::call_written(f, fd.key, *v, std::true_type{});
         } else {

@@ -165,6 +165,37 @@ constexpr PyGetSetDef attr(const char* name) {
     return {name, &get_field<M, C>, &set_field<M, C>, nullptr, nullptr};
 }
 
+// The same for a field kept behind a const getter and a setter that takes
+// the whole value (the lists of an LTM).
+template <auto Get>
+using property_type = std::remove_cvref_t<std::invoke_result_t<decltype(Get), const record_of<Get>&>>;
+
+template <auto Get, class C = Conv<property_type<Get>>>
+PyObject* get_property(PyObject* self, void*) noexcept {
+    return guard<PyObject*>(nullptr, [&] {
+        auto& o = self_as<record_of<Get>>(self);
+        SharedBorrow b(o);
+        return C::to_py((o.rec.*Get)()).release();
+    });
+}
+
+template <auto Get, auto Set, class C = Conv<property_type<Get>>>
+int set_property(PyObject* self, PyObject* value, void*) noexcept {
+    return guard<int>(-1, [&] {
+        if (!value) throw_cannot_delete();
+        property_type<Get> v = C::from_py(value);
+        auto& o = self_as<record_of<Get>>(self);
+        ExclusiveBorrow b(o);
+        (o.rec.*Set)(std::move(v));
+        return 0;
+    });
+}
+
+template <auto Get, auto Set>
+constexpr PyGetSetDef property(const char* name) {
+    return {name, &get_property<Get>, &set_property<Get, Set>, nullptr, nullptr};
+}
+
 // ---- methods and slots ----------------------------------------------------------
 
 // The most parameters any constructor or method of the module has.

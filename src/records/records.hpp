@@ -124,16 +124,51 @@ struct SnatPool {
     bool operator==(const SnatPool&) const = default;
 };
 
-struct LTM {
-    std::vector<Partition> partitions;
-    std::vector<Virtual> virtual_servers;
-    std::vector<Pool> pools;
-    std::vector<SnatPool> snat_pools;
-    std::vector<DataGroup> data_groups;
-    // The bytes its borrowed texts point into; last, so that the lists go
-    // first. Copies of the lists own their texts.
-    TextStore text_store{};
+// A whole configuration. Its texts may borrow their bytes from its store,
+// so the lists are handed out only as const references (a move from one
+// copies, and copies own their texts) and are replaced whole, and the store
+// moves only with the LTM: no list can leave while its texts point into the
+// store.
+class LTM {
+public:
+    LTM() = default;
+    // Lists whose texts own their bytes.
+    LTM(std::vector<Partition> partitions, std::vector<Virtual> virtual_servers, std::vector<Pool> pools,
+        std::vector<SnatPool> snat_pools, std::vector<DataGroup> data_groups) noexcept
+        : partitions_(std::move(partitions)),
+          virtual_servers_(std::move(virtual_servers)),
+          pools_(std::move(pools)),
+          snat_pools_(std::move(snat_pools)),
+          data_groups_(std::move(data_groups)) {}
+
+    const std::vector<Partition>& partitions() const noexcept { return partitions_; }
+    const std::vector<Virtual>& virtual_servers() const noexcept { return virtual_servers_; }
+    const std::vector<Pool>& pools() const noexcept { return pools_; }
+    const std::vector<SnatPool>& snat_pools() const noexcept { return snat_pools_; }
+    const std::vector<DataGroup>& data_groups() const noexcept { return data_groups_; }
+
+    // Each takes a whole list, whose texts own their bytes or borrow them
+    // from this LTM's store.
+    void set_partitions(std::vector<Partition> v) noexcept { partitions_ = std::move(v); }
+    void set_virtual_servers(std::vector<Virtual> v) noexcept { virtual_servers_ = std::move(v); }
+    void set_pools(std::vector<Pool> v) noexcept { pools_ = std::move(v); }
+    void set_snat_pools(std::vector<SnatPool> v) noexcept { snat_pools_ = std::move(v); }
+    void set_data_groups(std::vector<DataGroup> v) noexcept { data_groups_ = std::move(v); }
+
+    // Where a builder (the conversion from configuration text, the TOML
+    // reader) keeps the texts of the records it is to hand to this LTM.
+    TextStore& text_store() noexcept { return text_store_; }
+
     bool operator==(const LTM&) const = default;
+
+private:
+    std::vector<Partition> partitions_;
+    std::vector<Virtual> virtual_servers_;
+    std::vector<Pool> pools_;
+    std::vector<SnatPool> snat_pools_;
+    std::vector<DataGroup> data_groups_;
+    // Last, so that the lists go first.
+    TextStore text_store_;
 };
 
 // The default record of a type, made on first use: what the writers'
