@@ -47,9 +47,9 @@ T expected_back(const T& rec) {
     const T def = schema::Schema<T>::reader_default();
     schema::for_each_field<T>([&](const auto& fd) {
         if (schema::is_written(fd, rec)) {
-            out.*(fd.member) = expected_value(rec.*(fd.member));
+            fd.set(out, expected_value(fd.get(rec)));
         } else {
-            out.*(fd.member) = def.*(fd.member);
+            fd.set(out, fd.get(def));
         }
     });
     return out;

@@ -8,6 +8,7 @@ import sys
 
 import pytest
 
+import vantrel
 from conftest import SANITIZED
 
 # ---- every point of failure, under an address-space limit ---------------------------
@@ -34,6 +35,13 @@ def vm(field):
 ltm = vantrel.LTM(LTM_TEXT * 3000)  # about 3 MB in each text format
 if kind == "write":
     op = getattr(ltm, "to_" + name)
+elif kind == "csv":
+    # About 3 MB of CSV text each, the partition's not ASCII.
+    if name == "partition":
+        source = vantrel.partition('auth partition P {\n    description "' + "\u00e9" * 1_500_000 + '"\n}\n')
+    else:
+        source = vantrel.PoolMember("m" * 3_000_000)
+    op = source.try_to_csv
 else:
     fmt, cls_name = name.split("-")
     if cls_name == "LTM":
@@ -108,6 +116,7 @@ ALLOCATION_FAILURES = {
 
 CASES = [("read", f"{fmt}-{cls}") for fmt in ("json", "yaml", "toml") for cls in ("DataGroup", "LTM")]
 CASES += [("write", name) for name in ("json", "yaml", "toml", "dict")]
+CASES += [("csv", name) for name in ("partition", "PoolMember")]
 
 
 # The sanitizer runtime reserves far more address space than any limit here.
@@ -153,3 +162,22 @@ def test_a_result_that_cannot_be_allocated_is_named(ltm, method, text):
             testcapi.remove_mem_hooks()
     assert type(info.value).__name__ == "InternalFailure"
     assert str(info.value) == text
+
+
+# try_to_csv refuses a record that cannot be flat with ValueError; a CSV text
+# that cannot be made a str is a MemoryError, not a refusal.
+@pytest.mark.parametrize("make", [
+    lambda: vantrel.partition('auth partition P {\n    description "d\u00e9j\u00e0 vu"\n}\n'),
+    lambda: vantrel.PoolMember("/Common/10.0.0.1:80"),
+], ids=["partition", "PoolMember"])
+def test_a_csv_text_that_cannot_be_allocated_is_a_memory_error(make):
+    testcapi = pytest.importorskip("_testcapi")
+    write = make().try_to_csv
+    assert write()  # the record can be flat
+    with pytest.raises(BaseException) as info:
+        testcapi.set_nomemory(0, 1)
+        try:
+            write()
+        finally:
+            testcapi.remove_mem_hooks()
+    assert type(info.value) is MemoryError

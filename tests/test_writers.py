@@ -570,6 +570,23 @@ def test_dicts_are_new_every_call():
     assert type(a["policies"][0]) is tuple
 
 
+def shape(value):
+    """The types of a value and of everything in it, in order."""
+    if isinstance(value, (list, tuple)):
+        return type(value), [shape(x) for x in value]
+    if isinstance(value, dict):
+        return dict, [(shape(k), shape(v)) for k, v in value.items()]
+    return type(value)
+
+
+def test_dicts_and_attributes_give_lists_policies_and_records_alike():
+    v = with_attrs(web_virtual(), policies=[("/Common/pol1", ["a", "b"]), ("/Common/pol2", [])])
+    group = DataGroup("/Common/dg", "string", {"k": "v", "": "x"})
+    for obj, name in [(v, "policies"), (v, "vlans"), (v, "rules"), (group, "records")]:
+        attribute, written = getattr(obj, name), obj.to_dict()[name]
+        assert written == attribute and shape(written) == shape(attribute), name
+
+
 # ---- read-back with independent readers ------------------------------------------------
 
 

@@ -67,7 +67,7 @@ bool read_keyed(Source& src, R& out) {
                 src.fail(duplicate_field(fd.key));
                 ok = false;
             } else {
-                ok = src.read_value(out.*(fd.member));
+                ok = fd.read_into(out, [&](auto& slot) { return src.read_value(slot); });
             }
         });
         if (!ok) return false;
@@ -97,7 +97,7 @@ bool read_positional(Source& src, R& out) {
     schema::for_each_field<R>([&](const auto& fd) {
         if (!ok) return;
         if (!ended) {
-            switch (src.next_element(out.*(fd.member))) {
+            switch (fd.read_into(out, [&](auto& slot) { return src.next_element(slot); })) {
                 case ElementStep::Value: ++pos; return;
                 case ElementStep::Failed: ok = false; return;
                 case ElementStep::Ended: ended = true; break;

@@ -19,7 +19,8 @@
 
 namespace vantrel::schema {
 
-// When a writer writes a key.
+// When a writer writes a key. The default record is the record type's
+// default_record(), whose values are its member initialisers.
 enum class Rule : std::uint8_t {
     Always,             // always, also when empty
     NotBlank,           // a text whose trimmed form is not empty
@@ -28,14 +29,13 @@ enum class Rule : std::uint8_t {
     NonEmpty,           // a list with at least one element
     IfTrue,             // a flag that is true
     NotZero,            // a number other than 0
-    NotOne,             // a number other than 1
     SnatNotBlank,       // a Snat unless both its type and pool are blank
-    NotRoundRobin,      // unless trimmed text equals "round-robin" ignoring ASCII case
-    NotCommon,          // unless trimmed text equals "common" ignoring ASCII case
-    NotDefaultOrEmpty,  // unless trimmed text is empty or equals "default" ignoring ASCII case
-    FqdnShown,          // a MemberFqdn unless it equals the reader default exactly
+    NotDefault,         // unless it equals the default record's value exactly (a number, a nested record)
+    NotDefaultWord,     // unless trimmed text equals the default record's ignoring ASCII case
+    NotDefaultOrEmpty,  // unless trimmed text is empty or equals the default record's ignoring ASCII case
 };
 
+// A field that is a data member of its record.
 template <class R, class T>
 struct Field {
     using record_type = R;
@@ -44,11 +44,51 @@ struct Field {
     T R::*member;
     Rule rule;
     bool required;
+
+    const T& get(const R& rec) const noexcept { return rec.*member; }
+    void set(R& rec, T value) const { rec.*member = std::move(value); }
+    // Runs read(T&) on the field itself and returns its outcome.
+    template <class Read>
+    auto read_into(R& rec, Read&& read) const {
+        return read(rec.*member);
+    }
+};
+
+// A field that its record keeps behind accessors (the lists of an LTM): read
+// through a const getter and replaced whole through a setter.
+template <class R, class T>
+struct Property {
+    using record_type = R;
+    using value_type = T;
+    std::string_view key;
+    const T& (R::*getter)() const noexcept;
+    void (R::*setter)(T) noexcept;
+    Rule rule;
+    bool required;
+
+    const T& get(const R& rec) const noexcept { return (rec.*getter)(); }
+    void set(R& rec, T value) const noexcept { (rec.*setter)(std::move(value)); }
+    // Runs read(T&) on a new empty value, which is a property's reader
+    // default, and then hands the value to the record whatever the outcome:
+    // a failed read abandons the record anyway.
+    template <class Read>
+    auto read_into(R& rec, Read&& read) const {
+        T value{};
+        auto outcome = read(value);
+        set(rec, std::move(value));
+        return outcome;
+    }
 };
 
 template <class R, class T>
 constexpr Field<R, T> field(std::string_view key, T R::*member, Rule rule, bool required = false) {
     return {key, member, rule, required};
+}
+
+template <class R, class T>
+constexpr Property<R, T> field(std::string_view key, const T& (R::*getter)() const noexcept,
+                               void (R::*setter)(T) noexcept, Rule rule, bool required = false) {
+    return {key, getter, setter, rule, required};
 }
 
 template <class R>
@@ -57,13 +97,12 @@ struct Schema;  // specialised below for each record type
 // ---- named tests ----------------------------------------------------------
 
 inline bool snat_is_blank(const Snat& s) noexcept { return is_blank(s.type_) && is_blank(s.pool); }
-inline bool is_round_robin(std::string_view s) noexcept {
-    return equals_ignore_ascii_case(trim_white_space(s), "round-robin");
+inline bool is_default_word(std::string_view s, std::string_view def) noexcept {
+    return equals_ignore_ascii_case(trim_white_space(s), def);
 }
-inline bool is_common(std::string_view s) noexcept { return equals_ignore_ascii_case(trim_white_space(s), "common"); }
-inline bool is_default_or_empty(std::string_view s) noexcept {
+inline bool is_default_or_empty(std::string_view s, std::string_view def) noexcept {
     auto t = trim_white_space(s);
-    return t.empty() || equals_ignore_ascii_case(t, "default");
+    return t.empty() || equals_ignore_ascii_case(t, def);
 }
 
 // ---- the tables -----------------------------------------------------------
@@ -131,7 +170,9 @@ struct Schema<MemberFqdn> {
     static constexpr auto fields = std::make_tuple(
         field("autopopulate", &MemberFqdn::autopopulate, Rule::Always),
         field("name", &MemberFqdn::name, Rule::Always));
-    static MemberFqdn reader_default() { return {}; }
+    // A present "fqdn" starts from empty texts, not from the default
+    // settings that a member read without one gets.
+    static MemberFqdn reader_default() { return {"", ""}; }
 };
 
 template <>
@@ -143,10 +184,11 @@ struct Schema<PoolMember> {
         field("priority-group", &PoolMember::priority_group, Rule::NotZero),
         field("session", &PoolMember::session, Rule::NotBlank),
         field("state", &PoolMember::state, Rule::NotBlank),
-        field("fqdn", &PoolMember::fqdn, Rule::FqdnShown),
+        field("fqdn", &PoolMember::fqdn, Rule::NotDefault),
         field("monitor", &PoolMember::monitor, Rule::NotDefaultOrEmpty),
-        field("ratio", &PoolMember::ratio, Rule::NotOne));
-    static PoolMember reader_default() { return default_pool_member(); }
+        field("ratio", &PoolMember::ratio, Rule::NotDefault));
+    // The default member: what the writers leave out reads back unchanged.
+    static PoolMember reader_default() { return {}; }
 };
 
 template <>
@@ -158,15 +200,11 @@ struct Schema<Pool> {
         field("monitor", &Pool::monitor, Rule::NotBlank),
         field("description", &Pool::description, Rule::NotBlank),
         field("min-active-members", &Pool::min_active_members, Rule::NotZero),
-        field("load-balancing-mode", &Pool::lb_mode, Rule::NotRoundRobin),
-        field("partition", &Pool::partition, Rule::NotCommon));
-    // Likewise the mode and partition that the writers leave out.
-    static Pool reader_default() {
-        Pool p;
-        p.lb_mode = "round-robin";
-        p.partition = "Common";
-        return p;
-    }
+        field("load-balancing-mode", &Pool::lb_mode, Rule::NotDefaultWord),
+        field("partition", &Pool::partition, Rule::NotDefaultWord));
+    // The default pool: the mode and partition that the writers leave out
+    // read back unchanged.
+    static Pool reader_default() { return {}; }
 };
 
 template <>
@@ -204,11 +242,11 @@ template <>
 struct Schema<LTM> {
     static constexpr std::string_view name = "LTM";
     static constexpr auto fields = std::make_tuple(
-        field("partitions", &LTM::partitions, Rule::Always, true),
-        field("virtual_servers", &LTM::virtual_servers, Rule::Always, true),
-        field("pools", &LTM::pools, Rule::Always, true),
-        field("snat_pools", &LTM::snat_pools, Rule::Always, true),
-        field("data_groups", &LTM::data_groups, Rule::Always, true));
+        field("partitions", &LTM::partitions, &LTM::set_partitions, Rule::Always, true),
+        field("virtual_servers", &LTM::virtual_servers, &LTM::set_virtual_servers, Rule::Always, true),
+        field("pools", &LTM::pools, &LTM::set_pools, Rule::Always, true),
+        field("snat_pools", &LTM::snat_pools, &LTM::set_snat_pools, Rule::Always, true),
+        field("data_groups", &LTM::data_groups, &LTM::set_data_groups, Rule::Always, true));
     static LTM reader_default() { return {}; }
 };
 
@@ -244,9 +282,10 @@ constexpr int match_key(std::string_view key) noexcept {
 }
 
 // Whether a writer writes this field of `rec`.
-template <class R, class T>
-bool is_written(const Field<R, T>& fd, const R& rec) {
-    const T& v = rec.*(fd.member);
+template <class Fd, class R = typename Fd::record_type>
+bool is_written(const Fd& fd, const R& rec) {
+    using T = typename Fd::value_type;
+    const T& v = fd.get(rec);
     switch (fd.rule) {
         case Rule::Always: return true;
         case Rule::NotBlank:
@@ -267,23 +306,18 @@ bool is_written(const Field<R, T>& fd, const R& rec) {
         case Rule::NotZero:
             if constexpr (std::is_same_v<T, std::uint16_t>) return v != 0;
             break;
-        case Rule::NotOne:
-            if constexpr (std::is_same_v<T, std::uint16_t>) return v != 1;
-            break;
         case Rule::SnatNotBlank:
             if constexpr (std::is_same_v<T, Snat>) return !snat_is_blank(v);
             break;
-        case Rule::NotRoundRobin:
-            if constexpr (std::is_same_v<T, Text>) return !is_round_robin(v);
+        case Rule::NotDefault:
+            if constexpr (std::is_same_v<T, std::uint16_t> || std::is_same_v<T, MemberFqdn>)
+                return !(v == fd.get(default_record<R>()));
             break;
-        case Rule::NotCommon:
-            if constexpr (std::is_same_v<T, Text>) return !is_common(v);
+        case Rule::NotDefaultWord:
+            if constexpr (std::is_same_v<T, Text>) return !is_default_word(v, fd.get(default_record<R>()));
             break;
         case Rule::NotDefaultOrEmpty:
-            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v);
-            break;
-        case Rule::FqdnShown:
-            if constexpr (std::is_same_v<T, MemberFqdn>) return !is_default_member_fqdn(v);
+            if constexpr (std::is_same_v<T, Text>) return !is_default_or_empty(v, fd.get(default_record<R>()));
             break;
     }
     return true;
@@ -317,7 +351,7 @@ template <class R, class F>
 void for_each_written(const R& rec, F&& f) {
     for_each_field<R>([&](const auto& fd) {
         if (!is_written(fd, rec)) return;
-        const auto& v = rec.*(fd.member);
+        const auto& v = fd.get(rec);
         if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(v)>>::value) {
             if (v) detail::call_written(f, fd.key, *v, std::true_type{});
         } else {

@@ -280,7 +280,7 @@ std::optional<TomlError> read_toml_document(std::string_view text, R& out) {
     ParseOutcome parsed = parse_toml(text);
     if (parsed.error) return to_toml_error(*parsed.error, text);
     Reader r;
-    if constexpr (std::is_same_v<R, LTM>) r.store = &out.text_store;
+    if constexpr (std::is_same_v<R, LTM>) r.store = &out.text_store();
     if (read_item(parsed.root, out, r)) return std::nullopt;
     r.error.document = text;
     return std::move(r.error);

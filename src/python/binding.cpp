@@ -326,16 +326,6 @@ void throw_out_of_range() {
     throw ErrorAlreadySet{};
 }
 
-Ref Conv<TextMap>::to_py(const TextMap& m) {
-    Ref dict = Ref::checked(PyDict_New());
-    for (const auto& [k, v] : m) {
-        Ref key = to_py_str(k);
-        Ref val = to_py_str(v);
-        if (PyDict_SetItem(dict.get(), key.get(), val.get()) < 0) throw ErrorAlreadySet{};
-    }
-    return dict;
-}
-
 TextMap Conv<TextMap>::from_py(PyObject* v) {
     if (!PyDict_Check(v)) throw_conversion_error(v, "PyDict");
     TextMap out;
@@ -357,12 +347,6 @@ TextMap Conv<TextMap>::from_py(PyObject* v) {
         return unique;
     }
     return out;
-}
-
-Ref Conv<Policy>::to_py(const Policy& p) {
-    Ref name = to_py_str(p.first);
-    Ref lines = Conv<std::vector<Text>>::to_py(p.second);
-    return Ref::checked(PyTuple_Pack(2, name.get(), lines.get()));
 }
 
 Policy Conv<Policy>::from_py(PyObject* v) {

@@ -11,16 +11,13 @@
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
+#include "python/containers.hpp"
 
 namespace vantrel::py {
 namespace {
 
-Ref text(std::string_view s) {
-    return Ref::checked(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict"));
-}
-
 void set_item(const Ref& d, std::string_view key, const Ref& value) {
-    Ref k = text(key);
+    Ref k = to_py_str(key);
     if (PyDict_SetItem(d.get(), k.get(), value.get()) != 0) throw_error_already_set();
 }
 
@@ -34,7 +31,7 @@ public:
     }
 
 private:
-    static Ref value(const Text& s) { return text(s); }
+    static Ref value(const Text& s) { return to_py_str(s); }
     static Ref value(std::uint16_t n) { return Ref::checked(PyLong_FromLong(n)); }
     static Ref value(bool b) { return Ref::borrow(b ? Py_True : Py_False); }
 
@@ -43,34 +40,13 @@ private:
         return record(rec);
     }
 
+    // Records in a list become dicts; the rest take the attributes' forms.
     template <class T>
     static Ref value(const std::vector<T>& xs) {
-        Ref list = Ref::checked(PyList_New(static_cast<Py_ssize_t>(xs.size())));
-        // Unset slots are null, which the list's deallocation skips.
-        for (std::size_t i = 0; i < xs.size(); ++i)
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), value(xs[i]).release());
-        return list;
+        return to_py_list(xs, [](const T& x) { return value(x); });
     }
-
-    // A policy: a 2-tuple of its name and the list of its lines.
-    static Ref value(const Policy& p) {
-        Ref name = text(p.first);
-        Ref lines = value(p.second);
-        Ref pair = Ref::checked(PyTuple_New(2));
-        PyTuple_SET_ITEM(pair.get(), 0, name.release());
-        PyTuple_SET_ITEM(pair.get(), 1, lines.release());
-        return pair;
-    }
-
-    static Ref value(const TextMap& m) {
-        Ref d = Ref::checked(PyDict_New());
-        for (const auto& [k, v] : m) {
-            Ref key = text(k);
-            Ref val = text(v);
-            if (PyDict_SetItem(d.get(), key.get(), val.get()) != 0) throw_error_already_set();
-        }
-        return d;
-    }
+    static Ref value(const Policy& p) { return to_py_policy(p); }
+    static Ref value(const TextMap& m) { return to_py_text_map(m); }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "python/binding.hpp"
 // Every class must be known before a record's converter is chosen.
 #include "python/classes.hpp"
+#include "python/containers.hpp"
 #include "records/records.hpp"
 
 namespace vantrel::py {
@@ -96,10 +97,7 @@ struct Conv<R> {
 template <class T>
 struct Conv<std::vector<T>> {
     static Ref to_py(const std::vector<T>& v) {
-        Ref list = Ref::checked(PyList_New(static_cast<Py_ssize_t>(v.size())));
-        for (std::size_t i = 0; i < v.size(); ++i)
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), Conv<T>::to_py(v[i]).release());
-        return list;
+        return to_py_list(v, [](const T& x) { return Conv<T>::to_py(x); });
     }
     static std::vector<T> from_py(PyObject* v) {
         std::vector<T> out;
@@ -112,14 +110,14 @@ struct Conv<std::vector<T>> {
 // A data group's records: a dict of str to str.
 template <>
 struct Conv<TextMap> {
-    static Ref to_py(const TextMap& m);
+    static Ref to_py(const TextMap& m) { return to_py_text_map(m); }
     static TextMap from_py(PyObject* v);
 };
 
 // A policy: a tuple of its name and a list of its lines.
 template <>
 struct Conv<Policy> {
-    static Ref to_py(const Policy& p);
+    static Ref to_py(const Policy& p) { return to_py_policy(p); }
     static Policy from_py(PyObject* v);
 };
 
@@ -165,6 +163,37 @@ int set_field(PyObject* self, PyObject* value, void*) noexcept {
 template <auto M, class C = Conv<member_type<M>>>
 constexpr PyGetSetDef attr(const char* name) {
     return {name, &get_field<M, C>, &set_field<M, C>, nullptr, nullptr};
+}
+
+// The same for a field kept behind a const getter and a setter that takes
+// the whole value (the lists of an LTM).
+template <auto Get>
+using property_type = std::remove_cvref_t<std::invoke_result_t<decltype(Get), const record_of<Get>&>>;
+
+template <auto Get, class C = Conv<property_type<Get>>>
+PyObject* get_property(PyObject* self, void*) noexcept {
+    return guard<PyObject*>(nullptr, [&] {
+        auto& o = self_as<record_of<Get>>(self);
+        SharedBorrow b(o);
+        return C::to_py((o.rec.*Get)()).release();
+    });
+}
+
+template <auto Get, auto Set, class C = Conv<property_type<Get>>>
+int set_property(PyObject* self, PyObject* value, void*) noexcept {
+    return guard<int>(-1, [&] {
+        if (!value) throw_cannot_delete();
+        property_type<Get> v = C::from_py(value);
+        auto& o = self_as<record_of<Get>>(self);
+        ExclusiveBorrow b(o);
+        (o.rec.*Set)(std::move(v));
+        return 0;
+    });
+}
+
+template <auto Get, auto Set>
+constexpr PyGetSetDef property(const char* name) {
+    return {name, &get_property<Get>, &set_property<Get, Set>, nullptr, nullptr};
 }
 
 // ---- methods and slots ----------------------------------------------------------

@@ -29,10 +29,10 @@ LTM ltm_from_args(PyObject* const* args) {
 }
 
 std::string ltm_text(const LTM& l) {
-    return "partitions: " + std::to_string(l.partitions.size()) +
-           ", virtual_servers: " + std::to_string(l.virtual_servers.size()) +
-           ", pools: " + std::to_string(l.pools.size()) + ", snat_pools: " + std::to_string(l.snat_pools.size()) +
-           ", data_groups: " + std::to_string(l.data_groups.size());
+    return "partitions: " + std::to_string(l.partitions().size()) +
+           ", virtual_servers: " + std::to_string(l.virtual_servers().size()) +
+           ", pools: " + std::to_string(l.pools().size()) + ", snat_pools: " + std::to_string(l.snat_pools().size()) +
+           ", data_groups: " + std::to_string(l.data_groups().size());
 }
 
 Ref ltm_str(const Object<LTM>& o) { return to_py_str(ltm_text(o.rec)); }
@@ -40,11 +40,11 @@ Ref ltm_str(const Object<LTM>& o) { return to_py_str(ltm_text(o.rec)); }
 Ref ltm_repr(const Object<LTM>& o) { return to_py_str("LTM at " + hex_address(&o) + ", " + ltm_text(o.rec)); }
 
 PyGetSetDef ltm_getset[] = {
-    attr<&LTM::partitions>("partitions"),
-    attr<&LTM::virtual_servers>("virtual_servers"),
-    attr<&LTM::pools>("pools"),
-    attr<&LTM::snat_pools>("snat_pools"),
-    attr<&LTM::data_groups>("data_groups"),
+    property<&LTM::partitions, &LTM::set_partitions>("partitions"),
+    property<&LTM::virtual_servers, &LTM::set_virtual_servers>("virtual_servers"),
+    property<&LTM::pools, &LTM::set_pools>("pools"),
+    property<&LTM::snat_pools, &LTM::set_snat_pools>("snat_pools"),
+    property<&LTM::data_groups, &LTM::set_data_groups>("data_groups"),
     {},
 };
 

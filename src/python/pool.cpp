@@ -18,8 +18,11 @@ constexpr const char* default_partition_names[] = {"default_partition"};
 
 constexpr Params fqdn_new_params{"MemberFqdn", "__new__", name_names, 1};
 
+// The default settings under the given name.
 MemberFqdn fqdn_from_args(PyObject* const* args) {
-    return MemberFqdn{"disabled", std::string(arg_text(args[0], "name"))};
+    MemberFqdn f;
+    f.name = arg_text(args[0], "name");
+    return f;
 }
 
 Ref fqdn_str(const Object<MemberFqdn>& o) { return to_py_str(o.rec.name); }
@@ -49,7 +52,7 @@ const PyType_Slot fqdn_slots[] = {
 constexpr Params member_new_params{"PoolMember", "__new__", name_names, 1};
 
 PoolMember member_from_args(PyObject* const* args) {
-    PoolMember m = default_pool_member();
+    PoolMember m;
     m.name = trim_owned(arg_text(args[0], "name"));
     return m;
 }
@@ -92,7 +95,7 @@ PyGetSetDef member_getset[] = {
 
 PyMethodDef* member_method_table() {
     static auto table = with_conversions<PoolMember>({
-        {"new_default", &static_new_default<PoolMember, default_pool_member>, METH_NOARGS | METH_STATIC,
+        {"new_default", &static_new_default<PoolMember, [] { return PoolMember{}; }>, METH_NOARGS | METH_STATIC,
          "new_default()\n--\n\n"},
         {"get_dest_ip", &method_noargs<PoolMember, member_get_dest_ip>, METH_NOARGS, "get_dest_ip($self)\n--\n\n"},
     });
@@ -121,7 +124,7 @@ std::optional<std::string_view> own_partition_or(const Pool& pool, std::optional
 Ref pool_get_partition(const Object<Pool>& o, PyObject* const* args) {
     auto fallback = arg_optional_text(args[0], "default_partition");
     auto p = path::partition_or(o.rec.name, own_partition_or(o.rec, fallback));
-    return to_py_str(p.value_or("Common"));
+    return to_py_str(p.value_or(default_record<Pool>().partition));
 }
 
 Ref pool_get_full_path(const Object<Pool>& o, PyObject* const* args) {

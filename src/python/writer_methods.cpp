@@ -1,7 +1,8 @@
 // The writer methods: each writes the object's record under a shared borrow
 // and hands the result to Python. A failure of to_json, to_yaml, to_toml or
-// to_dict is internal (no record makes them fail); every failure of
-// try_to_csv is the one ValueError.
+// to_dict is internal (no record makes them fail); a record that try_to_csv
+// cannot write is the one ValueError, and a CSV text that cannot be made a
+// str is a MemoryError.
 #include "python/writer_methods.hpp"
 
 #include <cstddef>
@@ -95,7 +96,8 @@ private:
     } else if (exc) {
         if (Ref text = Ref::steal(PyObject_Str(exc.get()))) {
             Py_ssize_t n = 0;
-            if (const char* s = PyUnicode_AsUTF8AndSize(text.get(), &n); s && n > 0) message.append(": ").append(s, n);
+            if (const char* s = PyUnicode_AsUTF8AndSize(text.get(), &n); s && n > 0)
+                message.append(": ").append(s, static_cast<std::size_t>(n));
         }
     }
     PyErr_Clear();
@@ -114,9 +116,11 @@ template <class R>
 Ref csv_body(const Object<R>& o) {
     std::string out;
     if (!formats::write_csv(o.rec, out)) csv_refused();
+    // Decoding fails for want of memory, which stays a MemoryError, or on
+    // bytes that are not UTF-8, which no record's texts hold.
     PyObject* s = decode(out);
-    if (!s) csv_refused();
-    return Ref::steal(s);
+    if (!s && !PyErr_ExceptionMatches(PyExc_MemoryError)) csv_refused();
+    return Ref::checked(s);
 }
 
 template <class R>

@@ -122,9 +122,10 @@ PoolMember from_parsed(const corvane::PoolMember& p, TextStore* store) {
 }
 
 // The block's own "partition" line plays no part: the partition comes from
-// the path, "Common" when it names none.
+// the path, the default pool's when it names none.
 Pool from_parsed(const corvane::Pool& p, TextStore* store) {
     auto m = corvane::match_ltm_path(p.name.text);
+    const std::string_view partition = (m && m->partition) ? *m->partition : default_record<Pool>().partition.view();
     return Pool{
         .name = text(kept_name(p.name, m), store),
         .members = collect_from_parsed(p.members, store),
@@ -132,7 +133,7 @@ Pool from_parsed(const corvane::Pool& p, TextStore* store) {
         .description = text(p.description, store),
         .min_active_members = p.min_active_members,
         .lb_mode = text(p.load_balancing_mode, store),
-        .partition = text((m && m->partition) ? *m->partition : std::string_view("Common"), store),
+        .partition = text(partition, store),
     };
 }
 

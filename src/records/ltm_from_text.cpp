@@ -43,27 +43,27 @@ private:
     std::size_t size_ = 0;
 };
 
+// The records borrow their longer texts from the store of the LTM they are
+// handed to; that LTM is made first and goes last.
 class LtmBuilder final : public corvane::LtmSink {
 public:
-    void add(corvane::Partition&& p) override { partitions_.add(p, store_); }
-    void add(corvane::Virtual&& v) override { virtual_servers_.add(v, store_); }
-    void add(corvane::Pool&& p) override { pools_.add(p, store_); }
-    void add(corvane::SnatPool&& p) override { snat_pools_.add(p, store_); }
-    void add(corvane::DataGroup&& d) override { data_groups_.add(d, store_); }
+    void add(corvane::Partition&& p) override { partitions_.add(p, ltm_.text_store()); }
+    void add(corvane::Virtual&& v) override { virtual_servers_.add(v, ltm_.text_store()); }
+    void add(corvane::Pool&& p) override { pools_.add(p, ltm_.text_store()); }
+    void add(corvane::SnatPool&& p) override { snat_pools_.add(p, ltm_.text_store()); }
+    void add(corvane::DataGroup&& d) override { data_groups_.add(d, ltm_.text_store()); }
 
     LTM take() {
-        LTM ltm;
-        ltm.partitions = partitions_.take();
-        ltm.virtual_servers = virtual_servers_.take();
-        ltm.pools = pools_.take();
-        ltm.snat_pools = snat_pools_.take();
-        ltm.data_groups = data_groups_.take();
-        ltm.text_store = std::move(store_);
-        return ltm;
+        ltm_.set_partitions(partitions_.take());
+        ltm_.set_virtual_servers(virtual_servers_.take());
+        ltm_.set_pools(pools_.take());
+        ltm_.set_snat_pools(snat_pools_.take());
+        ltm_.set_data_groups(data_groups_.take());
+        return std::move(ltm_);
     }
 
 private:
-    TextStore store_;
+    LTM ltm_;
     RecordBlocks<Partition> partitions_;
     RecordBlocks<Virtual> virtual_servers_;
     RecordBlocks<Pool> pools_;

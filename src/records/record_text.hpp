@@ -15,13 +15,15 @@
 
 namespace vantrel {
 
+class LTM;
+
 // A text that owns its bytes, the way std::string does (short texts inline,
 // longer ones in an allocation of their own), or that borrows them from a
 // TextStore. Only a store makes borrowed texts. A copy always owns its bytes,
 // so no copy depends on a store; a move takes over what it is given, which
 // keeps a configuration's texts borrowed while its lists are built and handed
-// over together with their store. Nothing moves a text out of the lists of
-// an LTM that owns a store.
+// to the LTM that owns the store. An LTM hands its lists out only as const
+// references, so nothing moves a text out of them.
 class Text {
 public:
     // Texts up to this length keep their bytes inline.
@@ -181,16 +183,16 @@ private:
 };
 
 // The bytes the borrowed texts of one configuration's records point into:
-// blocks that never move, so the store may be moved with its records. A copy
-// of the records owns its texts, so a copied store starts empty; stores never
-// make two configurations differ.
+// blocks that never move, so the store may be moved with its records. Only
+// an LTM moves its store, together with its lists; no one else can take a
+// store away from the texts that borrow from it. A copy of the records owns
+// its texts, so a copied store starts empty; stores never make two
+// configurations differ.
 class TextStore {
 public:
     TextStore() noexcept = default;
     TextStore(const TextStore&) noexcept {}
     TextStore& operator=(const TextStore&) noexcept { return *this; }
-    TextStore(TextStore&&) noexcept = default;
-    TextStore& operator=(TextStore&&) noexcept = default;
     ~TextStore() = default;
 
     bool operator==(const TextStore&) const noexcept { return true; }
@@ -202,6 +204,10 @@ public:
     }
 
 private:
+    friend class LTM;
+    TextStore(TextStore&&) noexcept = default;
+    TextStore& operator=(TextStore&&) noexcept = default;
+
     Arena arena_;
 };
 

@@ -62,12 +62,16 @@ struct Virtual {
     bool operator==(const Virtual&) const = default;
 };
 
+// MemberFqdn{} is the default: the settings of a member that names no FQDN.
 struct MemberFqdn {
-    Text autopopulate;
-    Text name;
+    Text autopopulate = "disabled";
+    Text name = "none";
     bool operator==(const MemberFqdn&) const = default;
 };
 
+// PoolMember{} is the default member (PoolMember(name) and new_default() in
+// Python, the readers' start): its "fqdn", "monitor" and "ratio" are what
+// the writers leave out, so a written member reads back unchanged.
 struct PoolMember {
     Text name;  // object path
     Text destination;
@@ -75,36 +79,21 @@ struct PoolMember {
     Text session;
     Text state;
     MemberFqdn fqdn;
-    Text monitor;
-    std::uint16_t ratio = 0;
+    Text monitor = "default";
+    std::uint16_t ratio = 1;
     bool operator==(const PoolMember&) const = default;
 };
 
-// The "fqdn" of a member that names none; the writers leave it out.
-inline MemberFqdn default_member_fqdn() { return MemberFqdn{"disabled", "none"}; }
-inline bool is_default_member_fqdn(const MemberFqdn& f) noexcept {
-    return f.autopopulate == "disabled" && f.name == "none";
-}
-
-// A member before any of its keys is read (the readers' start and
-// PoolMember.new_default()): "fqdn", "monitor" and "ratio" hold the values
-// the writers leave out, so a written member reads back unchanged.
-inline PoolMember default_pool_member() {
-    PoolMember m;
-    m.fqdn = default_member_fqdn();
-    m.monitor = "default";
-    m.ratio = 1;
-    return m;
-}
-
+// Pool{} holds the mode and partition that the writers leave out; its
+// partition is also a pool's where nothing names one.
 struct Pool {
     Text name;  // object path
     std::vector<PoolMember> members;
     Text monitor;
     Text description;
     std::uint16_t min_active_members = 0;
-    Text lb_mode;  // key "load-balancing-mode"
-    Text partition;
+    Text lb_mode = "round-robin";  // key "load-balancing-mode"
+    Text partition = "Common";
     bool operator==(const Pool&) const = default;
 };
 
@@ -135,16 +124,60 @@ struct SnatPool {
     bool operator==(const SnatPool&) const = default;
 };
 
-struct LTM {
-    std::vector<Partition> partitions;
-    std::vector<Virtual> virtual_servers;
-    std::vector<Pool> pools;
-    std::vector<SnatPool> snat_pools;
-    std::vector<DataGroup> data_groups;
-    // The bytes its borrowed texts point into; last, so that the lists go
-    // first. Copies of the lists own their texts.
-    TextStore text_store{};
+// A whole configuration. Its texts may borrow their bytes from its store,
+// so the lists are handed out only as const references (a move from one
+// copies, and copies own their texts) and are replaced whole, and the store
+// moves only with the LTM: no list can leave while its texts point into the
+// store.
+class LTM {
+public:
+    LTM() = default;
+    // Lists whose texts own their bytes.
+    LTM(std::vector<Partition> partitions, std::vector<Virtual> virtual_servers, std::vector<Pool> pools,
+        std::vector<SnatPool> snat_pools, std::vector<DataGroup> data_groups) noexcept
+        : partitions_(std::move(partitions)),
+          virtual_servers_(std::move(virtual_servers)),
+          pools_(std::move(pools)),
+          snat_pools_(std::move(snat_pools)),
+          data_groups_(std::move(data_groups)) {}
+
+    const std::vector<Partition>& partitions() const noexcept { return partitions_; }
+    const std::vector<Virtual>& virtual_servers() const noexcept { return virtual_servers_; }
+    const std::vector<Pool>& pools() const noexcept { return pools_; }
+    const std::vector<SnatPool>& snat_pools() const noexcept { return snat_pools_; }
+    const std::vector<DataGroup>& data_groups() const noexcept { return data_groups_; }
+
+    // Each takes a whole list, whose texts own their bytes or borrow them
+    // from this LTM's store.
+    void set_partitions(std::vector<Partition> v) noexcept { partitions_ = std::move(v); }
+    void set_virtual_servers(std::vector<Virtual> v) noexcept { virtual_servers_ = std::move(v); }
+    void set_pools(std::vector<Pool> v) noexcept { pools_ = std::move(v); }
+    void set_snat_pools(std::vector<SnatPool> v) noexcept { snat_pools_ = std::move(v); }
+    void set_data_groups(std::vector<DataGroup> v) noexcept { data_groups_ = std::move(v); }
+
+    // Where a builder (the conversion from configuration text, the TOML
+    // reader) keeps the texts of the records it is to hand to this LTM.
+    TextStore& text_store() noexcept { return text_store_; }
+
     bool operator==(const LTM&) const = default;
+
+private:
+    std::vector<Partition> partitions_;
+    std::vector<Virtual> virtual_servers_;
+    std::vector<Pool> pools_;
+    std::vector<SnatPool> snat_pools_;
+    std::vector<DataGroup> data_groups_;
+    // Last, so that the lists go first.
+    TextStore text_store_;
 };
+
+// The default record of a type, made on first use: what the writers'
+// leave-out rules and the fallbacks compare with, without making one each
+// time.
+template <class R>
+const R& default_record() {
+    static const R record{};
+    return record;
+}
 
 }  // namespace vantrel

@@ -17,13 +17,15 @@ inline std::string trim_owned(std::string_view s) { return std::string(trim_whit
 
 inline bool is_blank(std::string_view s) noexcept { return trim_white_space(s).empty(); }
 
-// Same byte length, bytes equal once A-Z map to a-z; `word` is lower case.
-inline bool equals_ignore_ascii_case(std::string_view text, std::string_view word) noexcept {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
+namespace detail {
+inline char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace detail
+
+// Same byte length, bytes equal once A-Z map to a-z on both sides.
+inline bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (detail::ascii_lower(a[i]) != detail::ascii_lower(b[i])) return false;
     }
     return true;
 }

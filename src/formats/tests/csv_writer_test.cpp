@@ -52,7 +52,7 @@ TEST(CsvWriter, Outcomes) {
         {"snat with blank pool", [] { return csv(Snat{"snat", " "}); }, "type\nsnat\n"},
         {"new snat", [] { return csv(Snat{"", " "}); }, "type\n\"\"\n"},
         {"member fqdn", [] { return csv(MemberFqdn{"enabled", "h"}); }, "autopopulate,name\nenabled,h\n"},
-        {"member fqdn of empty texts", [] { return csv(MemberFqdn{}); }, "autopopulate,name\n,\n"},
+        {"member fqdn of empty texts", [] { return csv(MemberFqdn{"", ""}); }, "autopopulate,name\n,\n"},
         {"partition", [] { return csv(Partition{"Common", 0, " "}); }, "name,default-route-domain\nCommon,0\n"},
         {"partition with description", [] { return csv(Partition{"P", 7, "d"}); },
          "name,default-route-domain,description\nP,7,d\n"},

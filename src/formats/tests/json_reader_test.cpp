@@ -280,8 +280,8 @@ TEST(JsonReader, DefaultsAndShapes) {
     EXPECT_EQ(m.ratio, 1);
     EXPECT_EQ(m.monitor, "default");
     EXPECT_EQ(m.fqdn, (MemberFqdn{"disabled", "none"}));
-    EXPECT_EQ(read_ok<PoolMember>(R"({"name":"m","fqdn":{}})").fqdn, MemberFqdn{});
-    EXPECT_EQ(read_ok<PoolMember>(R"({"name":"m","fqdn":[]})").fqdn, MemberFqdn{});
+    EXPECT_EQ(read_ok<PoolMember>(R"({"name":"m","fqdn":{}})").fqdn, (MemberFqdn{"", ""}));
+    EXPECT_EQ(read_ok<PoolMember>(R"({"name":"m","fqdn":[]})").fqdn, (MemberFqdn{"", ""}));
     EXPECT_EQ(read_ok<PoolMember>(R"({"name":"m","ratio":0})").ratio, 0);
 
     auto p = read_ok<Pool>(R"({"name":"p","members":[{"name":"a"},["b","10.0.0.1:80",3]]})");
@@ -292,7 +292,7 @@ TEST(JsonReader, DefaultsAndShapes) {
     EXPECT_EQ(p.members[1].priority_group, 3);
     EXPECT_EQ(p.members[1].ratio, 1);
 
-    EXPECT_EQ(read_ok<MemberFqdn>("[]"), MemberFqdn{});
+    EXPECT_EQ(read_ok<MemberFqdn>("[]"), (MemberFqdn{"", ""}));
     EXPECT_EQ(read_ok<MemberFqdn>(R"({"autopopulate":"enabled"})"), (MemberFqdn{"enabled", ""}));
 
     // An escaped letter in a key still matches.

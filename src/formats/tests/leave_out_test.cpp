@@ -209,7 +209,7 @@ std::vector<Case> cases() {
         {"member: fqdn blank autopopulate", m([](PoolMember& x) { x.fqdn = {" ", "none"}; }), {"name", "fqdn"}},
         {"member: fqdn with dotless i", m([&](PoolMember& x) { x.fqdn = {dotless, "none"}; }), {"name", "fqdn"}},
 
-        {"member fqdn of empty texts", with(MemberFqdn{}, [](MemberFqdn&) {}), {"autopopulate", "name"}},
+        {"member fqdn of empty texts", with(MemberFqdn{"", ""}, [](MemberFqdn&) {}), {"autopopulate", "name"}},
         {"partition: route domain 0, blank description", with(Partition{"P", 0, "  "}, [](Partition&) {}),
          {"name", "default-route-domain"}},
         {"partition: description", with(Partition{"P", 0, "d"}, [](Partition&) {}),

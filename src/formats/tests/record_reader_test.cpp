@@ -90,7 +90,7 @@ TEST(RecordReader, KeyedEmptyReportsFirstRequiredKey) {
     ScriptedSource src;
     MemberFqdn fqdn{"x", "y"};
     ASSERT_TRUE(read_keyed(src, fqdn));
-    EXPECT_EQ(fqdn, MemberFqdn{});  // its own defaults, not those of a member
+    EXPECT_EQ(fqdn, (MemberFqdn{"", ""}));  // its own defaults, not those of a member
 }
 
 TEST(RecordReader, KeyedMissingKeysInKeyOrder) {

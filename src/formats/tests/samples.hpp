@@ -126,13 +126,7 @@ inline SnatPool snat_pool() {
 }
 
 inline LTM small_ltm() {
-    LTM l;
-    l.partitions = {Partition{"Common", 0, ""}};
-    l.virtual_servers = {web_virtual()};
-    l.pools = {web_pool()};
-    l.snat_pools = {snat_pool()};
-    l.data_groups = {hosts_group()};
-    return l;
+    return LTM{{Partition{"Common", 0, ""}}, {web_virtual()}, {web_pool()}, {snat_pool()}, {hosts_group()}};
 }
 
 }  // namespace vantrel::samples

@@ -233,10 +233,10 @@ TEST(TomlRead, EmptyArraysAndPositionalDefaults) {
     LTM ltm = read_ok<LTM>(
         "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\n"
         "data_groups = [['n', {k = 'v'}, 'd', 'string'], ['', 1979-05-27, '', 't']]\n");
-    EXPECT_TRUE(ltm.partitions.empty()) << "nothing is added";
-    ASSERT_EQ(ltm.data_groups.size(), 2u);
-    EXPECT_EQ(ltm.data_groups[0].records, (TextMap{{"k", "v"}}));
-    EXPECT_EQ(ltm.data_groups[1].records, (TextMap{{"$__toml_private_datetime", "1979-05-27"}}));
+    EXPECT_TRUE(ltm.partitions().empty()) << "nothing is added";
+    ASSERT_EQ(ltm.data_groups().size(), 2u);
+    EXPECT_EQ(ltm.data_groups()[0].records, (TextMap{{"k", "v"}}));
+    EXPECT_EQ(ltm.data_groups()[1].records, (TextMap{{"$__toml_private_datetime", "1979-05-27"}}));
     EXPECT_EQ(read_ok<MemberFqdn>("").name, "");
     EXPECT_EQ(read_ok<PoolMember>("name = 'm'\nfqdn = []").fqdn, (MemberFqdn{"", ""}));
 }
@@ -283,8 +283,8 @@ TEST(TomlRead, PositionalVirtualOfElevenElements) {
     LTM ltm = read_ok<LTM>(
         "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
         "virtual_servers = [['n', 'd', 'desc', 'part', 'tcp', 'c', 'l', [], {name = 'p'}, 'f', 'm']]");
-    ASSERT_EQ(ltm.virtual_servers.size(), 1u);
-    const Virtual& v = ltm.virtual_servers[0];
+    ASSERT_EQ(ltm.virtual_servers().size(), 1u);
+    const Virtual& v = ltm.virtual_servers()[0];
     EXPECT_EQ(v.mask, "m");
     EXPECT_EQ(v.persist, (Persistence{"p", std::nullopt}));
     EXPECT_EQ(v.fallback_persistance, std::optional<std::string>("f"));

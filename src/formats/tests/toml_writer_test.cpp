@@ -57,7 +57,7 @@ TEST(TomlWriter, Documents) {
     const samples::WriteCase<std::string> cases[] = {
         {"profile", [] { return toml(Profile{"tcp", std::nullopt}); }, "name = \"tcp\"\n"},
         {"snat", [] { return toml(Snat{"", "p"}); }, "type = \"\"\npool = \"p\"\n"},
-        {"member fqdn with empty texts", [] { return toml(MemberFqdn{}); }, "autopopulate = \"\"\nname = \"\"\n"},
+        {"member fqdn with empty texts", [] { return toml(MemberFqdn{"", ""}); }, "autopopulate = \"\"\nname = \"\"\n"},
         {"partition with route domain 0", [] { return toml(Partition{"Common", 0, "\t"}); },
          "name = \"Common\"\ndefault-route-domain = 0\n"},
         {"virtual", [] { return toml(samples::web_virtual()); },

@@ -339,15 +339,15 @@ TEST(YamlRead, AliasesReadTheAnchoredNodeInPlace) {
     LTM l = read_ok<LTM>(
         "partitions: []\nvirtual_servers: []\nsnat_pools: []\ndata_groups: []\n"
         "pools:\n- &p {name: a, members: [&m {name: m, ratio: 3}, *m]}\n- *p\n");
-    ASSERT_EQ(l.pools.size(), 2u);
-    EXPECT_EQ(l.pools[0], l.pools[1]);
-    ASSERT_EQ(l.pools[0].members.size(), 2u);
-    EXPECT_EQ(l.pools[0].members[1].ratio, 3);
+    ASSERT_EQ(l.pools().size(), 2u);
+    EXPECT_EQ(l.pools()[0], l.pools()[1]);
+    ASSERT_EQ(l.pools()[0].members.size(), 2u);
+    EXPECT_EQ(l.pools()[0].members[1].ratio, 3);
     // A node anchored under a skipped key is read where an alias uses it.
     LTM k = read_ok<LTM>(
         "x: &p {name: b}\npartitions: []\nvirtual_servers: []\npools: [*p]\nsnat_pools: []\ndata_groups: []\n");
-    ASSERT_EQ(k.pools.size(), 1u);
-    EXPECT_EQ(k.pools[0].name, "b");
+    ASSERT_EQ(k.pools().size(), 1u);
+    EXPECT_EQ(k.pools()[0].name, "b");
 }
 
 TEST(YamlRead, DocumentMarkers) {

@@ -69,18 +69,18 @@ LTM converted_one_by_one(std::string_view text) {
     EXPECT_TRUE(parsed.ok());
     const auto& p = parsed.value();
     LTM ltm;
-    ltm.partitions = collect_from_parsed(p.partitions);
-    ltm.virtual_servers = collect_from_parsed(p.virtual_servers);
-    ltm.pools = collect_from_parsed(p.pools);
-    ltm.snat_pools = collect_from_parsed(p.snat_pools);
-    ltm.data_groups = collect_from_parsed(p.data_groups);
+    ltm.set_partitions(collect_from_parsed(p.partitions));
+    ltm.set_virtual_servers(collect_from_parsed(p.virtual_servers));
+    ltm.set_pools(collect_from_parsed(p.pools));
+    ltm.set_snat_pools(collect_from_parsed(p.snat_pools));
+    ltm.set_data_groups(collect_from_parsed(p.data_groups));
     return ltm;
 }
 
 // Whether the long texts of kLongTexts are borrowed in `ltm`.
 std::vector<bool> borrowed_long_texts(const LTM& ltm) {
-    const Virtual& v = ltm.virtual_servers.at(0);
-    const DataGroup& d = ltm.data_groups.at(0);
+    const Virtual& v = ltm.virtual_servers().at(0);
+    const DataGroup& d = ltm.data_groups().at(0);
     return {v.name.is_borrowed(),
             v.destination.is_borrowed(),
             v.description.is_borrowed(),
@@ -89,9 +89,9 @@ std::vector<bool> borrowed_long_texts(const LTM& ltm) {
             v.profiles.at(0).name.is_borrowed(),
             v.rules.at(0).is_borrowed(),
             v.policies.at(0).first.is_borrowed(),
-            ltm.pools.at(0).name.is_borrowed(),
-            ltm.pools.at(0).members.at(0).name.is_borrowed(),
-            ltm.snat_pools.at(0).name.is_borrowed(),
+            ltm.pools().at(0).name.is_borrowed(),
+            ltm.pools().at(0).members.at(0).name.is_borrowed(),
+            ltm.snat_pools().at(0).name.is_borrowed(),
             d.name.is_borrowed(),
             d.records.at(0).first.is_borrowed(),
             d.records.at(0).second.is_borrowed()};
@@ -112,7 +112,7 @@ TEST(LtmFromText, LongTextsBorrowedCopiesOwnAndOutliveTheOriginal) {
     ASSERT_TRUE(result.ok());
     auto original = std::make_unique<LTM>(std::move(result).value());
     EXPECT_EQ(borrowed_long_texts(*original), std::vector<bool>(14, true));
-    EXPECT_FALSE(original->virtual_servers.at(0).profiles.at(0).context->is_borrowed());  // short: inline
+    EXPECT_FALSE(original->virtual_servers().at(0).profiles.at(0).context->is_borrowed());  // short: inline
 
     LTM copy = *original;
     EXPECT_EQ(borrowed_long_texts(copy), std::vector<bool>(14, false));

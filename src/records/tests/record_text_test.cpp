@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/record_text.hpp"
+#include "records/records.hpp"
 
 namespace vantrel {
 namespace {
@@ -78,18 +79,19 @@ TEST(TextStore, KeepsLongTextsAndBorrowsThem) {
 }
 
 // Texts stay intact across chunks (a text longer than a chunk included),
-// after the store moves, and their copies after the store is gone.
+// after the store moves (with its LTM, the one owner that moves a store),
+// and their copies after the store is gone.
 TEST(TextStore, TextsOutliveGrowthAndMovesCopiesOutliveTheStore) {
-    auto store = std::make_unique<TextStore>();
+    auto owner = std::make_unique<LTM>();
     std::vector<std::string> want;
     std::vector<Text> kept;
     for (int i = 0; i < 20000; ++i) {
         std::size_t n = (i % 5000 == 1) ? (3u << 20) / 2 : Text::kInline + 1 + static_cast<std::size_t>(i % 61);
         want.push_back(std::string(n, static_cast<char>('a' + i % 26)));
-        kept.push_back(store->keep(want.back()));
+        kept.push_back(owner->text_store().keep(want.back()));
     }
-    TextStore moved(std::move(*store));
-    store.reset();
+    LTM moved(std::move(*owner));
+    owner.reset();
     std::vector<Text> copies;
     for (std::size_t i = 0; i < want.size(); ++i) {
         ASSERT_EQ(kept[i], want[i]) << i;
@@ -97,7 +99,7 @@ TEST(TextStore, TextsOutliveGrowthAndMovesCopiesOutliveTheStore) {
         EXPECT_FALSE(copies.back().is_borrowed());
     }
     kept.clear();
-    { TextStore gone(std::move(moved)); }
+    { LTM gone(std::move(moved)); }
     for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(copies[i], want[i]) << i;
 }
 
