@@ -8,7 +8,7 @@ with each line ending, headers with other lines and blocks between them,
 inner blocks left open inside each kind, deep stacks of open blocks, and
 random mixes of the grammar's keywords, braces, quotes and separators drawn
 with a fixed seed. Every shape is timed at 64 KB and at four times that in the
-same run (best of a few calls); "growth" is the second time over the first
+same run (best of several calls); "growth" is the second time over the first
 (4x is linear, 16x quadratic). Then each shape is read once at 4 MB, for its
 throughput.
 
@@ -160,7 +160,7 @@ def main():
 
     def show(title, selected):
         print(title)
-        print(f"  {'shape':44} {'64 KB':>9} {'4x':>9} {'growth':>7} {'MB/s at big':>12}")
+        print(f"  {'shape':44} {f'{args.small_kb} KB':>9} {'4x':>9} {'growth':>7} {'MB/s at big':>12}")
         for name, t1, t4, g, mbps in selected:
             speed = f"{mbps:12.1f}" if mbps is not None else f"{'skipped':>12}"
             print(f"  {name[:44]:44} {t1 * 1e3:7.2f}ms {t4 * 1e3:7.2f}ms {g:6.2f}x {speed}")
