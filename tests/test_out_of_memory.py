@@ -150,18 +150,24 @@ def test_every_step_ends_in_a_result_or_an_exception(kind, name):
     ("to_dict", "failed to build a dict: out of memory"),
 ])
 def test_a_result_that_cannot_be_allocated_is_named(ltm, method, text):
+    # The first allocation is the result's: the text writers write into the
+    # result str itself.
+    error = _when_the_first_allocation_fails(getattr(ltm, method))
+    assert type(error).__name__ == "InternalFailure"
+    assert str(error) == text
+
+
+def _when_the_first_allocation_fails(call):
+    """What `call()` raises when the interpreter's first allocation from its
+    start on fails."""
     testcapi = pytest.importorskip("_testcapi")
-    write = getattr(ltm, method)
     with pytest.raises(BaseException) as info:
-        # The interpreter's first allocation from here on fails: it is the
-        # result's (the text writers write into the result str itself).
         testcapi.set_nomemory(0, 1)
         try:
-            write()
+            call()
         finally:
             testcapi.remove_mem_hooks()
-    assert type(info.value).__name__ == "InternalFailure"
-    assert str(info.value) == text
+    return info.value
 
 
 # try_to_csv refuses a record that cannot be flat with ValueError; a CSV text
@@ -171,13 +177,6 @@ def test_a_result_that_cannot_be_allocated_is_named(ltm, method, text):
     lambda: vantrel.PoolMember("/Common/10.0.0.1:80"),
 ], ids=["partition", "PoolMember"])
 def test_a_csv_text_that_cannot_be_allocated_is_a_memory_error(make):
-    testcapi = pytest.importorskip("_testcapi")
     write = make().try_to_csv
     assert write()  # the record can be flat
-    with pytest.raises(BaseException) as info:
-        testcapi.set_nomemory(0, 1)
-        try:
-            write()
-        finally:
-            testcapi.remove_mem_hooks()
-    assert type(info.value) is MemoryError
+    assert type(_when_the_first_allocation_fails(write)) is MemoryError

@@ -184,16 +184,21 @@ std::string_view pick(std::mt19937& rng, const std::string_view (&table)[N]) {
     return table[rng() % N];
 }
 
+// `lines` random fragments, each indented and followed by a separator.
+std::string random_lines(std::mt19937& rng, int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        text += pick(rng, kIndents);
+        text += pick(rng, kFragments);
+        text += pick(rng, kSeparators);
+    }
+    return text;
+}
+
 TEST(LtmDifferential, GeneratedTexts) {
     std::mt19937 rng(20240917);
     for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        const int lines = 1 + static_cast<int>(rng() % 24);
-        for (int i = 0; i < lines; ++i) {
-            text += pick(rng, kIndents);
-            text += pick(rng, kFragments);
-            text += pick(rng, kSeparators);
-        }
+        std::string text = random_lines(rng, 1 + static_cast<int>(rng() % 24));
         if (rng() % 4 == 0) text.resize(rng() % (text.size() + 1));  // cut anywhere
         expect_same(text, round % 2 == 0 ? Also::Sink : Also::Objects);
         if (HasFailure()) return;
@@ -348,13 +353,7 @@ TEST(LtmDifferential, RepeatedOpenHeaders) {
 TEST(LtmDifferential, RepeatedRandomUnits) {
     std::mt19937 rng(41);
     for (int round = 0; round < 1500; ++round) {
-        std::string unit;
-        const int parts = 1 + static_cast<int>(rng() % 6);
-        for (int i = 0; i < parts; ++i) {
-            unit += pick(rng, kIndents);
-            unit += pick(rng, kFragments);
-            unit += pick(rng, kSeparators);
-        }
+        const std::string unit = random_lines(rng, 1 + static_cast<int>(rng() % 6));
         std::string text = repeated(unit, 1 + static_cast<int>(rng() % 40));
         if (rng() % 2 == 0) text += "}\n";
         expect_same(text, round % 2 == 0 ? Also::Sink : Also::Objects);
