@@ -1,5 +1,10 @@
 # Set-up, build and test entry points. `make test` and `make demo` work on a
 # fresh machine: they install what is missing, then build.
+#
+# The build and test stages keep their output in build-logs/ and print one
+# line each; a stage that fails prints its whole output. VERBOSE=1 shows
+# everything as it comes. JOBS (default: every core) is how many compilers,
+# tests and fuzzers run at once.
 SHELL := /bin/bash
 .DEFAULT_GOAL := test
 
@@ -8,17 +13,27 @@ PY      := $(VENV)/bin/python
 CMAKE   := $(VENV)/bin/cmake
 CTEST   := $(VENV)/bin/ctest
 JOBS    ?= $(shell nproc)
+STAGE   := scripts/stage.sh
+CMAKE_BUILD := env CMAKE=$(CMAKE) scripts/cmake-build.sh
 CMAKE_ARGS := -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
               -DPython_EXECUTABLE=$(abspath $(PY))
 # The builds that `make test` uses treat warnings as errors; `make install`
 # (pip) does not.
 TEST_CMAKE_ARGS := $(CMAKE_ARGS) -DVANTREL_WERROR=ON
 
+# The release build is gcc's, the sanitizer build clang's: `make test`
+# compiles every target, tests and tools included, with both compilers.
+RELEASE_CXX ?= g++
+ASAN_CXX    ?= clang++-14
+
 # The sanitizer runtime must come first in the process, so the interpreter
-# preloads it; the interpreter's own allocations are not ours to leak-check.
-# libstdc++ is preloaded too: the interpreter does not link it, and without it
-# the runtime cannot intercept the module's C++ exceptions.
-ASAN_RT  = $(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)
+# preloads it (clang's shared runtime, or gcc's libasan when ASAN_CXX is a
+# gcc); the interpreter's own allocations are not ours to leak-check.
+# libstdc++ is preloaded too, so that the runtime finds the C++ exception
+# functions it intercepts when it starts: the interpreter does not link it.
+ASAN_RT  = $(shell rt=$$($(ASAN_CXX) -print-file-name=libclang_rt.asan-$$(uname -m).so); \
+                   [ -f "$$rt" ] || rt=$$($(ASAN_CXX) -print-file-name=libasan.so); echo "$$rt") \
+           $(shell $(ASAN_CXX) -print-file-name=libstdc++.so)
 ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -26,9 +41,9 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
 .PHONY: deps deps-test venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-parser clean
 
 # Debian packages: `deps` what building and installing the module needs (all
-# that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests and
-# clang for the fuzzing harnesses. After `deps`, so that two package installs
-# never run at once.
+# that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests,
+# clang for the sanitizer build and the fuzzing harnesses, and clang-format.
+# After `deps`, so that two package installs never run at once.
 deps:
 	@scripts/setup-deps.sh module
 
@@ -38,19 +53,18 @@ deps-test: deps
 $(VENV)/.stamp: requirements-dev.txt
 	@rm -rf $(VENV)
 	@PY312=$$(scripts/find-python.sh) && "$$PY312" -m venv $(VENV)
-	$(VENV)/bin/pip install -q --disable-pip-version-check -r requirements-dev.txt
+	@$(STAGE) venv plain $(VENV)/bin/pip install -q --disable-pip-version-check -r requirements-dev.txt
 	@touch $@
 
 venv: deps $(VENV)/.stamp
 
 build: venv deps-test
-	@$(CMAKE) -S . -B build $(TEST_CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON >/dev/null
-	$(CMAKE) --build build -j $(JOBS)
+	@$(STAGE) build build $(CMAKE_BUILD) build $(RELEASE_CXX) $(JOBS) $(TEST_CMAKE_ARGS) \
+	    -DCMAKE_BUILD_TYPE=Release -DVANTREL_MODULE=ON
 
 build-asan: venv deps-test
-	@$(CMAKE) -S . -B build-asan $(TEST_CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON >/dev/null
-	$(CMAKE) --build build-asan -j $(JOBS)
+	@$(STAGE) build-asan build $(CMAKE_BUILD) build-asan $(ASAN_CXX) $(JOBS) $(TEST_CMAKE_ARGS) \
+	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON
 
 # libFuzzer harnesses: clang, ASan+UBSan, in a build directory of their own.
 # `make fuzz` runs each for FUZZ_SECONDS, FUZZ_JOBS at once; `make test` runs
@@ -60,30 +74,29 @@ FUZZ_JOBS    ?= $(JOBS)
 FUZZ_CXX     ?= clang++-14
 
 build-fuzz: venv deps-test
-	@$(CMAKE) -S . -B build-fuzz $(TEST_CMAKE_ARGS) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	@$(STAGE) build-fuzz build $(CMAKE_BUILD) build-fuzz $(FUZZ_CXX) $(JOBS) $(TEST_CMAKE_ARGS) \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
-	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF >/dev/null
-	$(CMAKE) --build build-fuzz -j $(JOBS)
+	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF
 
 fuzz: build-fuzz
 	$(PY) fuzz/run.py build-fuzz --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS)
 
 test-fuzz: build-fuzz
-	$(PY) fuzz/run.py build-fuzz --seconds 4 --jobs $(JOBS)
+	@$(STAGE) fuzz fuzz $(PY) fuzz/run.py build-fuzz --seconds 4 --jobs $(JOBS)
 
 install: venv
-	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
+	@$(STAGE) install plain $(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
 
 test-cpp: build build-asan
-	$(CTEST) --test-dir build --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	@$(STAGE) ctest ctest $(CTEST) --test-dir build --output-on-failure -j $(JOBS)
+	@$(STAGE) asan-ctest ctest env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    $(CTEST) --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test-py: install
-	$(PY) -m pytest -q -p no:cacheprovider
+	@$(STAGE) pytest pytest $(PY) -m pytest -q -p no:cacheprovider
 
 test-asan: build-asan
-	$(ASAN_ENV) VANTREL_TEST_MODULE_DIR=build-asan/src PYTHONPATH=build-asan/src \
+	@$(STAGE) asan-pytest pytest env $(ASAN_ENV) VANTREL_TEST_MODULE_DIR=build-asan/src PYTHONPATH=build-asan/src \
 	    $(PY) -m pytest -q -p no:cacheprovider
 
 test: test-cpp test-py test-asan test-fuzz
@@ -104,4 +117,4 @@ bench-parser: build
 	$(PY) bench/bench_parser.py $(BENCH_ARGS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-logs

@@ -19,9 +19,11 @@ Two profiles:
   for every megabyte with new names, so it holds at any size.
 
 The output is deterministic for a given profile, seed and size. --stats prints
-the bytes, lines and blocks of each kind of block as written.
+the bytes, lines and blocks of each kind of block as written; without -o it
+prints only those, not the text.
 
     python3 bench/gen_config.py --size-mb 10 --seed 1 --profile real -o config.txt --stats
+    python3 bench/gen_config.py --profile real --stats
 """
 import argparse
 import random
@@ -595,18 +597,17 @@ def main():
                         help="records: mostly the objects the parser reads (default); real: shaped like appliance "
                              "configurations, mostly blocks the parser skips")
     parser.add_argument("--stats", action="store_true",
-                        help="print bytes, lines and blocks of each kind (to standard error when the text goes to "
-                             "standard output)")
-    parser.add_argument("-o", "--output", help="output file (default: standard output)")
+                        help="print bytes, lines and blocks of each kind; without -o, print only those")
+    parser.add_argument("-o", "--output", help="output file (default: standard output, unless --stats)")
     args = parser.parse_args()
     text, stats = generate_with_stats(int(args.size_mb * 1_000_000), args.seed, args.profile)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
-    else:
+    elif not args.stats:
         sys.stdout.write(text)
     if args.stats:
-        format_stats(stats, sys.stdout if args.output else sys.stderr)
+        format_stats(stats, sys.stdout)
 
 
 if __name__ == "__main__":

@@ -2,15 +2,16 @@
 # Installs the Debian packages of the named groups when they are missing (as
 # root), otherwise says which ones to install. Groups:
 #   module  building and installing the module (make install, make demo)
-#   test    what the C++ tests and the fuzzing harnesses add: GoogleTest, and
-#           clang with its fuzzing runtime
+#   test    what the tests, the fuzzing harnesses and development add:
+#           GoogleTest, clang with its sanitizer and fuzzing runtimes, and
+#           clang-format
 set -eu
 [ $# -gt 0 ] || { echo "usage: $0 GROUP... (module, test)" >&2; exit 2; }
 pkgs=()
 for group in "$@"; do
   case "$group" in
     module) pkgs+=(g++ make libicu-dev libyaml-dev) ;;
-    test)   pkgs+=(libgtest-dev clang-14 libclang-rt-14-dev) ;;
+    test)   pkgs+=(libgtest-dev clang-14 libclang-rt-14-dev clang-format-14) ;;
     *) echo "error: unknown package group: $group (known: module, test)" >&2; exit 2 ;;
   esac
 done

@@ -2,11 +2,13 @@
 attribute deletion and the internal-failure exception."""
 import json
 import os
+import pathlib
 import subprocess
 import sys
 
 import pytest
 
+import vantrel
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual
 
 from conftest import POOL_TEXT
@@ -300,5 +302,9 @@ def test_message_errors_carry_the_stack_only_when_asked(switch, traced):
     for text, message in zip(json.loads(out.stdout), plain, strict=True):
         if traced:
             assert text.startswith(message + "\n\nStack backtrace:\n  0: ")
+            # The module's own frames are named, not given as bare offsets.
+            module = pathlib.Path(vantrel.__file__).name
+            own = [line for line in text.split("\n") if f"{module}(" in line]
+            assert own and [line for line in own if f"{module}(+0x" in line] == []
         else:
             assert text == message

@@ -216,33 +216,54 @@ TEST_P(Scan, MasksMatchThePortableClassifier) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corvane, Scan, ::testing::ValuesIn(available()),
-                         [](const ::testing::TestParamInfo<ScanIsa>& p) { return isa_name(p.param); });
-
 struct FlagCase {
     const char* name;
     std::string_view text;
     std::size_t first_flag;  // from position 0
 };
 
-// Which words are flagged, away from the flagged tail (each text is padded
-// with blanks to 80 bytes).
+constexpr std::size_t kPadded = 80;
+// Nothing is flagged before the flagged tail of the padded text.
+constexpr std::size_t kOnlyTail = kPadded - LineScanner::kFlaggedTail;
+
+// Which words are flagged: a "{" word that is a line's first or second word,
+// and a line's first word that begins with "l" or "a" followed by "t" or "u".
+// Each text is padded with blanks to kPadded bytes.
 constexpr FlagCase kFlagCases[] = {
     {"second_word_brace", "x {", 2},
     {"first_word_brace", "{ a }", 0},
     {"first_word_brace_on_a_later_line", "x y\n  {", 6},
     {"third_word_brace_is_not", "x y { z {\n  w {", 14},
     {"brace_after_a_one_word_line_is_the_next_line_s_first", "x\n{", 2},
+    {"blank_lines_keep_the_line_start", "x\n  \t\n y {", 9},
     {"ltm_at_a_line_start", "x\nltm pool p", 2},
+    {"ltm_after_blanks_at_the_text_start", "  ltm", 2},
     {"auth_after_a_line_end_and_a_tab", "x\n\tauth partition", 3},
-    {"auth_after_a_tab_is_not_at_a_line_start", "x\tauth partition {", 18},
+    {"auth_as_a_second_word_is_not", "x\tauth partition {", kOnlyTail},
     {"at_and_lu_are_flagged_too", "x\nat\nlu", 2},
-    {"la_is_not", "la\nal\nalarm-on-match\nlast-update\nx {", 38},
-    {"inside_a_word_is_not", "xltm x{ y {", 10},
+    {"la_al_and_their_longer_words_are_not", "la\nal\nalarm-on-match\nlast-update\nx {", 35},
+    {"inside_a_word_is_not", "xltm x{ y {", kOnlyTail},
     {"after_a_vertical_tab_is_not", "x\vltm {", 6},
     {"after_a_no_break_space_is_not", "x\xc2\xa0ltm {", 7},
     {"after_a_line_end_lf_cr", "x\r\n\rltm", 4},
 };
+
+// The table states the rule by hand; the byte-by-byte answers agree with it.
+TEST_P(Scan, FlagsOfNamedTexts) {
+    for (const FlagCase& c : kFlagCases) {
+        SCOPED_TRACE(c.name);
+        std::string padded(c.text);
+        padded.resize(kPadded, ' ');
+        const Exact text(padded);
+        LineScanner scan(text.view(), block_classifier(GetParam()));
+        std::size_t last_eol = 0, naive_eol = 0;
+        EXPECT_EQ(scan.next_flagged(0, last_eol), c.first_flag);
+        EXPECT_EQ(Naive{text.view()}.next_flagged(0, naive_eol), c.first_flag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corvane, Scan, ::testing::ValuesIn(available()),
+                         [](const ::testing::TestParamInfo<ScanIsa>& p) { return isa_name(p.param); });
 
 TEST(LineScanner, WordStartingInTheLastByteOfABlockIsFlaggedByItsFirstLetter) {
     for (char next : {'t', 'x', ' '}) {

@@ -33,7 +33,7 @@ TEST(UniqueKeyList, ManyKeysWithRepeats) {
         for (int round = 0; round < 3; ++round)
             for (int i = 0; i < 2000; ++i) b.put("key" + std::to_string(i), std::to_string(round));
         ASSERT_EQ(map.size(), 2000u);
-        for (int i = 0; i < 2000; ++i) {
+        for (std::size_t i = 0; i < 2000; ++i) {
             EXPECT_EQ(map[i].first, "key" + std::to_string(i));
             EXPECT_EQ(map[i].second, "2");
         }

@@ -3,8 +3,6 @@
 // function here is on a cold path or called once per call.
 #include "python/binding.hpp"
 
-#include <execinfo.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "corvane/unique_keys.hpp"
+#include "python/backtrace.hpp"
 #include "python/fields.hpp"
 
 namespace vantrel::py {
@@ -51,18 +50,6 @@ bool backtraces_enabled() {
     return enabled;
 }
 
-void append_backtrace(std::string& message) {
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    char** names = backtrace_symbols(frames, n);
-    message += "\n\nStack backtrace:";
-    for (int i = 0; i < n; ++i) {
-        message += "\n  " + std::to_string(i) + ": ";
-        message += names ? std::string(names[i]) : hex_address(frames[i]);
-    }
-    std::free(names);
-}
-
 }  // namespace
 
 PyObject* internal_failure_type() noexcept {
@@ -85,7 +72,7 @@ void detail::prepare_exception_state() noexcept {
 
 void throw_error_already_set() { throw ErrorAlreadySet{}; }
 void throw_message(std::string message) {
-    if (backtraces_enabled()) append_backtrace(message);
+    if (backtraces_enabled()) detail::append_backtrace(message);
     throw MessageError{std::move(message)};
 }
 void throw_internal(std::string message) { throw InternalFailure{std::move(message)}; }

@@ -15,7 +15,8 @@ namespace {
 std::string to_hex(std::string_view s) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (unsigned char ch : s) {
+    for (char c : s) {
+        auto ch = static_cast<unsigned char>(c);
         out += digits[ch >> 4];
         out += digits[ch & 15];
     }

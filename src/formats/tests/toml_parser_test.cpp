@@ -47,9 +47,9 @@ std::string dotted_key(int parts) {
 
 // `levels` inline tables, each the value of `key` in the one around it,
 // the innermost holding 1.
-std::string nested_inline_tables(int levels, const std::string& key = "b") {
+std::string nested_inline_tables(std::size_t levels, const std::string& key = "b") {
     std::string s;
-    for (int i = 0; i < levels; ++i) s.append("{").append(key).append(" = ");
+    for (std::size_t i = 0; i < levels; ++i) s.append("{").append(key).append(" = ");
     return s.append("1").append(levels, '}');
 }
 

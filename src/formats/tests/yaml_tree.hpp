@@ -14,19 +14,30 @@
 
 namespace vantrel::testing {
 
+// A mapping's entry is a struct of its own, not a std::pair: a pair of
+// nodes inside the node would be instantiated while the node is incomplete.
+struct YamlEntry;
+
 struct YamlNode {
     enum Kind { Scalar, Sequence, Mapping } kind = Scalar;
     std::string text;
-    std::vector<YamlNode> items;                           // Sequence
-    std::vector<std::pair<YamlNode, YamlNode>> entries;    // Mapping
+    std::vector<YamlNode> items;     // Sequence
+    std::vector<YamlEntry> entries;  // Mapping
 
     // The value of the entry with a scalar key `k`, or nullptr.
-    const YamlNode* get(std::string_view k) const {
-        for (const auto& [key, value] : entries)
-            if (key.kind == Scalar && key.text == k) return &value;
-        return nullptr;
-    }
+    const YamlNode* get(std::string_view k) const;
 };
+
+struct YamlEntry {
+    YamlNode key;
+    YamlNode value;
+};
+
+inline const YamlNode* YamlNode::get(std::string_view k) const {
+    for (const auto& [key, value] : entries)
+        if (key.kind == Scalar && key.text == k) return &value;
+    return nullptr;
+}
 
 struct YamlLoad {
     std::optional<YamlNode> root;
@@ -57,7 +68,7 @@ inline YamlLoad load_yaml(std::string_view text) {
         } else if (!parent.key) {
             parent.key = std::move(node);
         } else {
-            parent.node.entries.emplace_back(std::move(*parent.key), std::move(node));
+            parent.node.entries.push_back({std::move(*parent.key), std::move(node)});
             parent.key.reset();
         }
     };

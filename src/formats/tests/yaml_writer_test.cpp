@@ -287,8 +287,8 @@ void expect_reads_back(const std::string& t) {
         v.get("policies")->items.at(1).items.at(1).items.at(1).text,
         root.get("pools")->items.at(0).get("members")->items.at(0).get("fqdn")->get("name")->text,
         root.get("snat_pools")->items.at(0).get("members")->items.at(0).text,
-        dg.get("records")->entries.at(0).first.text,
-        dg.get("records")->entries.at(0).second.text,
+        dg.get("records")->entries.at(0).key.text,
+        dg.get("records")->entries.at(0).value.text,
         dg.get("type")->text,
     };
     for (const auto& f : found) EXPECT_EQ(f, t) << doc;

@@ -248,7 +248,8 @@ bool same(const Item& it, const Json& j, const std::string& path, std::string& w
 
 void print_json_string(std::ostream& os, std::string_view s) {
     os << '"';
-    for (unsigned char c : s) {
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             os << '\\' << c;
         } else if (c < 0x20) {
