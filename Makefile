@@ -107,11 +107,13 @@ demo: install
 # The benchmark report: both configuration profiles at 1, 10 and 100 MB
 # (BENCH_SIZES), on the one CPU BENCH_CPU when it is set; BENCH_ARGS passes
 # more options, e.g. BENCH_ARGS="--baseline bench/baseline-2026-12-14.json".
+# Then the hostile shapes: each at 64 KB and 256 KB, then at 4 MB.
 BENCH_SIZES ?= 1,10,100
 BENCH_CPU   ?=
 BENCH_ARGS  ?=
 bench: build install
 	$(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS)
+	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py
 
 bench-parser: build
 	$(PY) bench/bench_parser.py $(BENCH_ARGS)
