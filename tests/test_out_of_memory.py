@@ -1,6 +1,6 @@
-"""Running out of memory while a reader or writer works ends the call with
-MemoryError or the internal-failure exception, never the process, and the
-exception says what happened."""
+"""Running out of memory while the parser, a reader or a writer works ends the
+call with MemoryError or the internal-failure exception, never the process,
+and the exception says what happened."""
 import json
 import pathlib
 import subprocess
@@ -42,6 +42,11 @@ elif kind == "csv":
     else:
         source = vantrel.PoolMember("m" * 3_000_000)
     op = source.try_to_csv
+elif kind == "parse":
+    # A configuration, and a text that fills the parser's memo (unclosed
+    # headers, each object reading to the end of the text).
+    text = {"config": LTM_TEXT * 3000, "hostile": "ltm virtual a {\n ltm pool p {\n" * 100_000 + "}\n"}[name]
+    op = lambda: vantrel.LTM(text)
 else:
     fmt, cls_name = name.split("-")
     if cls_name == "LTM":
@@ -117,6 +122,7 @@ ALLOCATION_FAILURES = {
 CASES = [("read", f"{fmt}-{cls}") for fmt in ("json", "yaml", "toml") for cls in ("DataGroup", "LTM")]
 CASES += [("write", name) for name in ("json", "yaml", "toml", "dict")]
 CASES += [("csv", name) for name in ("partition", "PoolMember")]
+CASES += [("parse", name) for name in ("config", "hostile")]
 
 
 # The sanitizer runtime reserves far more address space than any limit here.
