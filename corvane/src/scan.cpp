@@ -149,9 +149,13 @@ constexpr bool distinct_low_bits(const ByteList& set) noexcept {
     return true;
 }
 
-// The bytes of `v` that are in `set`, by one table lookup.
+// The bytes of `v` that are in `set`: one compare for a single byte, else
+// one table lookup.
 template <ByteList set>
 __attribute__((target("avx2"))) inline __m256i matches256(__m256i v) noexcept {
+    if constexpr (set.size == 1) {
+        return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(set.bytes[0]));
+    }
     static_assert(distinct_low_bits(set));
     char t[16] = {};
     t[0] = 1;  // matches nothing: no byte with low bits 0 equals 1
