@@ -5,7 +5,7 @@ stretch of text again and again, to show that its time grows linearly.
 Each shape is a short unit of configuration text repeated up to a size (and,
 for most, a closing brace at the end): unclosed headers of every block kind
 with each line ending, headers with other lines and blocks between them,
-inner blocks left open inside each kind, deep stacks of open blocks, and
+inner blocks left open inside each kind (on the header's line or the next), deep stacks of open blocks, and
 random mixes of the grammar's keywords, braces, quotes and separators drawn
 with a fixed seed. Every shape is timed at 64 KB and at four times that in the
 same run (best of several calls); "growth" is the second time over the first
@@ -74,6 +74,8 @@ def shapes(mixes=320, seed=17):
             out.append((f"{kind} headers/{eol_name}", header + eol, "}" + eol))
             for inner in INNER[kind]:
                 out.append((f"{kind} + {inner}/{eol_name}", header + eol + " " + inner + eol, "}" + eol))
+                # The inner block opened on the header's own line.
+                out.append((f"{kind} {inner}/{eol_name}", header + " " + inner + eol, "}" + eol))
             for between in BETWEEN:
                 out.append((f"{kind} | {between.strip()}/{eol_name}", header + eol + between + eol, "}" + eol))
         out.append((f"{kind} + all kinds", "".join(h + "\n" for h in HEADERS.values()) + header + " x {\n",

@@ -329,19 +329,27 @@ TEST(LtmDifferential, RepeatedOpenHeaders) {
         for (std::string_view inner : kInner) {
             for (std::string_view deeper : {""sv, "m {"sv, "{"sv}) {
                 for (std::string_view eol : kEnds) {
-                    std::string unit(header);
-                    for (std::string_view part : {inner, deeper}) {
-                        if (part.empty()) continue;
+                    // The first inner block on the header's line or on the next.
+                    for (bool same_line : {false, true}) {
+                        if (same_line && inner.empty()) continue;
+                        std::string unit(header);
+                        if (!inner.empty()) {
+                            unit += same_line ? " "sv : eol;
+                            unit += ' ';
+                            unit += inner;
+                        }
+                        if (!deeper.empty()) {
+                            unit += eol;
+                            unit += ' ';
+                            unit += deeper;
+                        }
                         unit += eol;
-                        unit += ' ';
-                        unit += part;
-                    }
-                    unit += eol;
-                    for (int times : {1, 2, 3, 8, 25}) {
-                        const std::string text = repeated(unit, times);
-                        expect_same(text, Also::Objects);
-                        expect_same(text + "}" + std::string(eol));
-                        if (HasFailure()) return;
+                        for (int times : {1, 2, 3, 8, 25}) {
+                            const std::string text = repeated(unit, times);
+                            expect_same(text, Also::Objects);
+                            expect_same(text + "}" + std::string(eol));
+                            if (HasFailure()) return;
+                        }
                     }
                 }
             }
