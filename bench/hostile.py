@@ -119,20 +119,19 @@ def timed(parse, text, repeats=None, budget=0.03):
     return best
 
 
-def growth(parse, unit, tail, small, tries=3):
+def growth(parse, unit, tail, small, tries=5):
     """The times at `small` bytes and at four times that, and their ratio. A
-    ratio above the target is measured again (up to `tries` times in all) and
-    the smallest kept: a noisy machine makes a ratio larger now and then, a
-    parser that reads a stretch again makes it larger every time."""
-    best = None
+    ratio above the target is measured again (up to `tries` times in all),
+    each size keeping its best time: a busy machine slows a reading now and
+    then, a parser that reads a stretch again is slow every time."""
+    small_text, big_text = text_of(unit, tail, small), text_of(unit, tail, 4 * small)
+    t1 = t4 = float("inf")
     for _ in range(tries):
-        t1 = timed(parse, text_of(unit, tail, small))
-        t4 = timed(parse, text_of(unit, tail, 4 * small))
-        if best is None or t4 / t1 < best[2]:
-            best = (t1, t4, t4 / t1)
-        if best[2] <= GROWTH_TARGET:
+        t1 = min(t1, timed(parse, small_text))
+        t4 = min(t4, timed(parse, big_text))
+        if t4 / t1 <= GROWTH_TARGET:
             break
-    return best
+    return t1, t4, t4 / t1
 
 
 def main():

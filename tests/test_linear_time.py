@@ -48,12 +48,11 @@ def _best(text, budget=0.01):
 
 @pytest.mark.parametrize("unit,tail", _selected())
 def test_four_times_the_text_takes_at_most_ten_times_as_long(unit, tail):
-    growth = None
+    small, big = hostile.text_of(unit, tail, SMALL), hostile.text_of(unit, tail, 4 * SMALL)
+    t1 = t4 = float("inf")
     for _ in range(3):  # a busy machine may slow one reading; a quadratic parser is slow every time
-        t1 = _best(hostile.text_of(unit, tail, SMALL))
-        t4 = _best(hostile.text_of(unit, tail, 4 * SMALL))
-        growth = t4 / t1 if growth is None else min(growth, t4 / t1)
-        if growth <= LIMIT:
+        t1, t4 = min(t1, _best(small)), min(t4, _best(big))
+        if t4 / t1 <= LIMIT:
             break
-    assert growth <= LIMIT
+    assert t4 / t1 <= LIMIT
 
