@@ -58,18 +58,13 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         return true;
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
-    if (!separated_list(c, t, &run, elem, sep)) return false;
-    if (run.jumped()) {
-        t = run.end();
-    } else {
-        t = skip_ws(t);
-        if (!starts_with(t, '}')) {
-            fail(c, t, ErrorKind::Char);
-            return run.failed();
-        }
-        t = skip_ws(after(t, 1));
-        run.done(t);
-    }
+    auto close = [&](Sv& u) {
+        u = skip_ws(u);
+        if (!starts_with(u, '}')) return fail(c, u, ErrorKind::Char);
+        u = skip_ws(after(u, 1));
+        return true;
+    };
+    if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, close)) return false;
     s = t;
     // Keys once each, in the order they first appear; a later value replaces.
     UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());

@@ -135,8 +135,8 @@ public:
     ChainRun& operator=(const ChainRun&) = delete;
 
     // Before an element at `s`: true when the memo knows how the enclosing
-    // piece ends from there. Then either jumped() and it ends at end(), or
-    // it fails with the error now in ctx.err.
+    // piece ends from there. Then either jumped() and finish() ends it where
+    // the memo knows, or it fails with the error now in ctx.err.
     bool known(Sv s) {
         if (!on_) return false;
         const std::uint32_t index = ctx_.memo.find(kind_, ctx_.pos(s));
@@ -156,7 +156,6 @@ public:
         return true;
     }
     bool jumped() const noexcept { return jumped_; }
-    Sv end() const noexcept { return end_; }
 
     void succeeded(Sv s) {
         if (on_) ctx_.memo.element(run_, ctx_.pos(s));
@@ -166,9 +165,21 @@ public:
         if (on_) ctx_.memo.fail(run_, ctx_.err);
         return false;
     }
-    // The enclosing piece succeeded and ends at `end`.
-    void done(Sv end) noexcept {
-        if (on_) ctx_.memo.succeed(run_, ctx_.pos(end));
+    // After the chain, at `t`: the rest of the enclosing piece. Where the
+    // chain jumped, the piece ends where the memo knows; otherwise `rest`
+    // (shape bool(Sv&)) reads it, and the memo learns how the piece ended.
+    // On success `t` is the piece's end; on failure ctx.err holds the error.
+    // Always inlined: left to itself, gcc stops inlining the list or the
+    // closing brace into the hottest pieces, which costs more than the call.
+    template <class Rest>
+    [[gnu::always_inline]] bool finish(Sv& t, Rest&& rest) {
+        if (jumped_) {
+            t = end_;
+            return true;
+        }
+        if (!rest(t)) return failed();
+        if (on_) ctx_.memo.succeed(run_, ctx_.pos(t));
+        return true;
     }
 
 private:
@@ -242,6 +253,13 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
     return tag(c, s, text);
 }
 
+// White space, then a fixed text (the brace that closes a list); `s`
+// advances past both, and past the white space when the text fails.
+inline bool ws_tag(Ctx& c, Sv& s, Sv text) noexcept {
+    s = skip_ws(s);
+    return tag(c, s, text);
+}
+
 // Combinators for the repetition rules. `item`, `elem` and `sep` have the
 // shape bool(Sv&): advance on success, else set ctx.err and return false.
 // Alternatives need no helper: trying choices in order and keeping the error
@@ -249,7 +267,7 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
 //
 // With a ChainRun, a repetition that reaches a position the memo knows stops
 // there: it fails with the known error, or it returns true with
-// run->jumped(), and the enclosing piece ends at run->end() without reading
+// run->jumped(), and run->finish() ends the enclosing piece without reading
 // the rest. Every other failure is reported to the run.
 
 // Zero-or-more (or one-or-more) repetition: ends at the first ordinary error
@@ -410,14 +428,8 @@ bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
         return true;
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
-    if (!separated_list(c, t, &run, elem, sep)) return false;
-    if (run.jumped()) {
-        s = run.end();
-        return true;
-    }
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
-    run.done(t);
+    if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
+        return false;
     s = t;
     return true;
 }
@@ -457,23 +469,10 @@ bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
 bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
 
-// A public entry point: runs `parse` (shape bool(Ctx&, Sv&, T&)) from the
-// start of `input` with a context of its own.
-template <class T, class Parse>
-bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse);
-
-template <class T, class Parse>
-ParseResult<T> parse_entry(Sv input, Parse&& parse) {
-    Ctx c(input);
-    T value{};
-    if (!parse_complete(c, input, value, parse)) return ParseResult<T>(c.err);
-    return ParseResult<T>(input, std::move(value));
-}
-
-// Runs `parse` (as for parse_entry) from `s`. When a chain stopped at a known
-// success and left the values incomplete, the same text is read again in
-// exact mode from a fresh value: it succeeds in the same way (the outcome
-// does not depend on the mode) with every value read.
+// Runs `parse` (shape bool(Ctx&, Sv&, T&)) from `s`. When a chain stopped at
+// a known success and left the values incomplete, the same text is read
+// again in exact mode from a fresh value: it succeeds in the same way (the
+// outcome does not depend on the mode) with every value read.
 template <class T, class Parse>
 bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     Sv t = s;
@@ -491,6 +490,16 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     if (!read) return false;
     s = t;
     return true;
+}
+
+// A public entry point: runs `parse` (as for parse_complete) from the start
+// of `input` with a context of its own.
+template <class T, class Parse>
+ParseResult<T> parse_entry(Sv input, Parse&& parse) {
+    Ctx c(input);
+    T value{};
+    if (!parse_complete(c, input, value, parse)) return ParseResult<T>(c.err);
+    return ParseResult<T>(input, std::move(value));
 }
 
 }  // namespace corvane::detail

@@ -77,15 +77,12 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
         if (words != nullptr) words->push_back(w);
         return true;
     };
-    if (!separated_list(c, t, &run, elem, space0)) return false;
-    if (run.jumped()) {
-        s = run.end();
+    auto close = [&](Sv& u) {
+        if (!ws_tag(c, u, "}")) return false;
+        u = skip_ws(u);
         return true;
-    }
-    t = skip_ws(t);
-    if (!tag(c, t, "}")) return run.failed();
-    t = skip_ws(t);
-    run.done(t);
+    };
+    if (!separated_list(c, t, &run, elem, space0) || !run.finish(t, close)) return false;
     s = t;
     return true;
 }
@@ -109,14 +106,8 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
         if (lines != nullptr) lines->push_back(line);
         return true;
     };
-    if (!separated_list(c, t, &run, elem, space0)) return false;
-    if (run.jumped()) {
-        t = run.end();
-    } else {
-        t = skip_ws(t);
-        if (!tag(c, t, "}")) return run.failed();
-        run.done(t);
-    }
+    if (!separated_list(c, t, &run, elem, space0) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
+        return false;
     if (word_out != nullptr) *word_out = word;
     s = t;
     return true;

@@ -105,13 +105,8 @@ template <class Item>
 bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
     Sv t = s;
     ChainRun run(c, chain);
-    if (!repeat(c, t, &run, one_or_more, item)) return false;
-    if (run.jumped()) {
-        s = run.end();
-        return true;
-    }
-    if (!tag_padded(c, t, "}")) return run.failed();
-    run.done(t);
+    if (!repeat(c, t, &run, one_or_more, item) || !run.finish(t, [&](Sv& u) { return tag_padded(c, u, "}"); }))
+        return false;
     s = t;
     return true;
 }

@@ -22,16 +22,14 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
         return word_list_property(c, u, "members", p.members) || line_property(c, u, "partition", p.partition);
     };
     ChainRun run(c, Chain::SnatPoolItems);
-    if (!repeat(c, t, &run, false, item)) return false;
-    if (run.jumped()) {
-        s = run.end();
+    auto close = [&](Sv& u) {
+        u = skip_ws(u);
+        if (!tag_streaming(c, u, "}")) return false;
+        u = skip_ws(u);
         return true;
-    }
-    Sv u = skip_ws(t);
-    if (!tag_streaming(c, u, "}")) return run.failed();
-    u = skip_ws(u);
-    run.done(u);
-    s = u;
+    };
+    if (!repeat(c, t, &run, false, item) || !run.finish(t, close)) return false;
+    s = t;
     return true;
 }
 

@@ -67,14 +67,7 @@ bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
         ChainRun run(c, Chain::PolicyBlocks);
         auto each = [&](Sv word, std::vector<Sv>&& lines) { entries.push_back(PolicyEntry{word, std::move(lines)}); };
         if (!named_block_list(c, t, &run, each)) return false;
-        if (run.jumped()) {
-            t = run.end();
-            return true;
-        }
-        t = skip_ws(t);
-        if (!tag(c, t, "}")) return run.failed();
-        run.done(t);
-        return true;
+        return run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); });
     });
     if (!read) return false;
     s = t;
