@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,34 +129,39 @@ struct MemberTraits;
 template <class R, class T>
 struct MemberTraits<T R::*> {
     using record = R;
-    using type = T;
 };
 
 template <auto M>
 using record_of = typename MemberTraits<decltype(M)>::record;
+// The value of a field: a data member's type, or what a const getter returns.
 template <auto M>
-using member_type = typename MemberTraits<decltype(M)>::type;
+using member_type = std::remove_cvref_t<std::invoke_result_t<decltype(M), const record_of<M>&>>;
 
-// Reading: a shared borrow while the field is converted into a new value.
+// Reading: a shared borrow while the field (a data member, or a const
+// getter's value) is converted into a new value.
 template <auto M, class C = Conv<member_type<M>>>
 PyObject* get_field(PyObject* self, void*) noexcept {
     return guard<PyObject*>(nullptr, [&] {
         auto& o = self_as<record_of<M>>(self);
         SharedBorrow b(o);
-        return C::to_py(o.rec.*M).release();
+        return C::to_py(std::invoke(M, std::as_const(o.rec))).release();
     });
 }
 
 // Assignment: the whole value is converted first (which may run the caller's
-// Python code), then stored under the exclusive borrow.
-template <auto M, class C = Conv<member_type<M>>>
+// Python code), then stored under the exclusive borrow: assigned to the data
+// member M, or handed to the setter Set of a field behind a getter.
+template <auto M, class C = Conv<member_type<M>>, auto Set = M>
 int set_field(PyObject* self, PyObject* value, void*) noexcept {
     return guard<int>(-1, [&] {
         if (!value) throw_cannot_delete();
         member_type<M> v = C::from_py(value);
         auto& o = self_as<record_of<M>>(self);
         ExclusiveBorrow b(o);
-        o.rec.*M = std::move(v);
+        if constexpr (std::is_member_object_pointer_v<decltype(Set)>)
+            o.rec.*Set = std::move(v);
+        else
+            (o.rec.*Set)(std::move(v));
         return 0;
     });
 }
@@ -167,33 +173,9 @@ constexpr PyGetSetDef attr(const char* name) {
 
 // The same for a field kept behind a const getter and a setter that takes
 // the whole value (the lists of an LTM).
-template <auto Get>
-using property_type = std::remove_cvref_t<std::invoke_result_t<decltype(Get), const record_of<Get>&>>;
-
-template <auto Get, class C = Conv<property_type<Get>>>
-PyObject* get_property(PyObject* self, void*) noexcept {
-    return guard<PyObject*>(nullptr, [&] {
-        auto& o = self_as<record_of<Get>>(self);
-        SharedBorrow b(o);
-        return C::to_py((o.rec.*Get)()).release();
-    });
-}
-
-template <auto Get, auto Set, class C = Conv<property_type<Get>>>
-int set_property(PyObject* self, PyObject* value, void*) noexcept {
-    return guard<int>(-1, [&] {
-        if (!value) throw_cannot_delete();
-        property_type<Get> v = C::from_py(value);
-        auto& o = self_as<record_of<Get>>(self);
-        ExclusiveBorrow b(o);
-        (o.rec.*Set)(std::move(v));
-        return 0;
-    });
-}
-
-template <auto Get, auto Set>
+template <auto Get, auto Set, class C = Conv<member_type<Get>>>
 constexpr PyGetSetDef property(const char* name) {
-    return {name, &get_property<Get>, &set_property<Get, Set>, nullptr, nullptr};
+    return {name, &get_field<Get, C>, &set_field<Get, C, Set>, nullptr, nullptr};
 }
 
 // ---- methods and slots ----------------------------------------------------------
