@@ -55,4 +55,3 @@ def test_four_times_the_text_takes_at_most_ten_times_as_long(unit, tail):
         if t4 / t1 <= LIMIT:
             break
     assert t4 / t1 <= LIMIT
-
