@@ -64,9 +64,11 @@ build: venv deps-test
 
 build-asan: venv deps-test
 	@$(STAGE) build-asan build $(CMAKE_BUILD) build-asan $(ASAN_CXX) $(JOBS) $(TEST_CMAKE_ARGS) \
-	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON
+	    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DVANTREL_SANITIZE=ON -DVANTREL_MODULE=ON \
+	    -DCORVANE_COUNT_WORK=ON
 
-# libFuzzer harnesses: clang, ASan+UBSan, in a build directory of their own.
+# libFuzzer harnesses: clang, ASan+UBSan, counting the parser's work, in a
+# build directory of their own.
 # `make fuzz` runs each for FUZZ_SECONDS, FUZZ_JOBS at once; `make test` runs
 # each for a few seconds.
 FUZZ_SECONDS ?= 600
@@ -76,7 +78,7 @@ FUZZ_CXX     ?= clang++-14
 build-fuzz: venv deps-test
 	@$(STAGE) build-fuzz build $(CMAKE_BUILD) build-fuzz $(FUZZ_CXX) $(JOBS) $(TEST_CMAKE_ARGS) \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF \
-	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF
+	    -DVANTREL_MODULE=OFF -DCORVANE_BENCH=OFF -DCORVANE_COUNT_WORK=ON
 
 fuzz: build-fuzz
 	$(PY) fuzz/run.py build-fuzz --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS)

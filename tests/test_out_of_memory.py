@@ -44,8 +44,8 @@ elif kind == "csv":
     op = source.try_to_csv
 elif kind == "parse":
     # A configuration, and a text that fills the parser's memo (unclosed
-    # headers, each object reading to the end of the text).
-    text = {"config": LTM_TEXT * 3000, "hostile": "ltm virtual a {\n ltm pool p {\n" * 100_000 + "}\n"}[name]
+    # word lists, each reading to the end of the text, then read again).
+    text = {"config": LTM_TEXT * 3000, "hostile": "{\n" * 1_400_000}[name]
     op = lambda: vantrel.LTM(text)
 else:
     fmt, cls_name = name.split("-")

@@ -54,7 +54,7 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
-        list.emplace_back(key, data);
+        if (c.keep_value(u, sizeof(DataGroupRecords::value_type))) list.emplace_back(key, data);
         return true;
     };
     auto sep = [&](Sv& u) { return space1(c, u); };

@@ -26,6 +26,8 @@
 #include "corvane/unicode.hpp"
 #include "chain_memo.hpp"
 #include "char_class.hpp"
+#include "scan_index.hpp"
+#include "work_count.hpp"
 
 namespace corvane::detail {
 
@@ -41,6 +43,11 @@ inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept {
 }
 #endif
 
+// A scan reads the first kScanWindow bytes of its run itself; a run that goes
+// on past them continues through the parse's jump index (run_long, in
+// scan_index.hpp), which reads no 64-byte block twice for one stop set.
+inline constexpr std::size_t kScanWindow = 64;
+
 // Length of the longest prefix of `s` whose characters have none of `stop`.
 // Whole 16-byte blocks are tested at once where the processor allows; no
 // byte past the end of `s` is read.
@@ -49,15 +56,41 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
     const char* end = p + s.size();
     const char* q = p;
     // Many runs are empty: no block load for them.
-    if (q == end || (class_of(*q) & stop) != 0) return 0;
+    if (q == end || (class_of(*q) & stop) != 0) {
+        work::detail::call(1);
+        return 0;
+    }
 #if defined(__SSE2__)
+    if (end - q >= static_cast<std::ptrdiff_t>(kScanWindow)) {
+        // The window, one 16-byte block after another; most runs end in the
+        // first.
+        for (std::size_t k = 0; k < kScanWindow; k += 16) {
+            const unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)), stop);
+            if (bits != 0) {
+                const std::size_t n = k + static_cast<std::size_t>(__builtin_ctz(bits));
+                work::detail::call(n + 1);
+                return n;
+            }
+        }
+        return run_long(s, kScanWindow, stop, false);
+    }
+    // Fewer than kScanWindow bytes left in the text.
     while (end - q >= 16) {
-        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
-        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        const unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
+        if (bits != 0) {
+            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+            work::detail::call(n + 1);
+            return n;
+        }
         q += 16;
     }
-#endif
     while (q != end && (class_of(*q) & stop) == 0) ++q;
+#else
+    while (q != end && (class_of(*q) & stop) == 0) {
+        if (++q - p >= static_cast<std::ptrdiff_t>(kScanWindow)) return run_long(s, kScanWindow, stop, false);
+    }
+#endif
+    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
 
@@ -67,16 +100,43 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
-    if (q == end || (class_of(*q) & set) == 0) return 0;
-    if (end - q == 1 || (class_of(q[1]) & set) == 0) return 1;
+    if (q == end || (class_of(*q) & set) == 0) {
+        work::detail::call(1);
+        return 0;
+    }
+    if (end - q == 1 || (class_of(q[1]) & set) == 0) {
+        work::detail::call(2);
+        return 1;
+    }
 #if defined(__SSE2__)
+    if (end - q >= static_cast<std::ptrdiff_t>(kScanWindow)) {
+        for (std::size_t k = 0; k < kScanWindow; k += 16) {
+            const unsigned bits =
+                ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)), set) & 0xFFFFu;
+            if (bits != 0) {
+                const std::size_t n = k + static_cast<std::size_t>(__builtin_ctz(bits));
+                work::detail::call(n + 1);
+                return n;
+            }
+        }
+        return run_long(s, kScanWindow, set, true);
+    }
     while (end - q >= 16) {
-        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
-        if (bits != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+        const unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
+        if (bits != 0) {
+            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+            work::detail::call(n + 1);
+            return n;
+        }
         q += 16;
     }
-#endif
     while (q != end && (class_of(*q) & set) != 0) ++q;
+#else
+    while (q != end && (class_of(*q) & set) != 0) {
+        if (++q - p >= static_cast<std::ptrdiff_t>(kScanWindow)) return run_long(s, kScanWindow, set, true);
+    }
+#endif
+    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
 
@@ -92,12 +152,23 @@ inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() 
 // The character at `i`, or NUL past the end; NUL is in no keyword.
 inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
 
-// One per top-level call: the input (for memo positions), the memo and the
-// error slot.
+// One per top-level call: the input (for memo positions), the memo, the scan
+// index and the error slot. While it lives, it is the parse of its thread
+// (the long scans find the index through it).
 class Ctx {
 public:
     explicit Ctx(Sv input) noexcept
-        : base_(input.data()), size_(input.size()), memo_on_(input.size() < ChainMemo::kNone) {}
+        : base_(input.data()),
+          size_(input.size()),
+          memo_on_(input.size() < ChainMemo::kNoPosition && !work::detail::memo_off()),
+          index_(input.data(), input.size()),
+          outer_index_(current_scan_index()) {
+        memo.set_size(size_);
+        if (!work::detail::index_off()) current_scan_index() = &index_;
+    }
+    ~Ctx() { current_scan_index() = outer_index_; }
+    Ctx(const Ctx&) = delete;
+    Ctx& operator=(const Ctx&) = delete;
 
     ParseError err;
     // The records of the data-group records block being read, kept from
@@ -115,54 +186,133 @@ public:
     std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
     Sv at(std::uint32_t pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
 
+    // The values that an object's reading collects (the words of a list,
+    // the members of a pool, ...) are held to the text it has read, plus an
+    // allowance: past that, the reading keeps no more values and the object,
+    // if it is read, is read again in exact mode, which keeps them all. A
+    // reading that fails returns none of its values, and one that succeeds
+    // returns what it reads, so an object's temporary lists stay within its
+    // text (what a parse returns is the caller's).
+    static constexpr std::ptrdiff_t kValueAllowance = 64 * 1024;
+    void begin_object(Sv s) noexcept { value_limit_ = pos_of(s.data()) - kValueAllowance; }
+    bool keep_value(Sv at, std::size_t bytes) noexcept {
+        // value_limit_: the object's start, plus the values kept so far, less
+        // the allowance; it may not pass the reading's position.
+        value_limit_ += static_cast<std::ptrdiff_t>(bytes);
+        if (value_limit_ <= pos_of(at.data()) || exact) return true;
+        partial = true;
+        return false;
+    }
+
+    // No later attempt starts before `s`: the memo and the index let go of
+    // what lies before it.
+    void forget_before(Sv s) noexcept {
+        memo.forget_before(pos(s));
+        index_.forget_before(pos(s));
+    }
+
+    // An error as the memo keeps it; false when its input does not run to the
+    // end of the text, which no chain's error does.
+    bool encode(const ParseError& e, Outcome& out) const noexcept {
+        out.ok = false;
+        out.error = e.outcome;
+        out.kind = e.kind;
+        if (e.outcome == ErrorOutcome::Incomplete) {
+            out.at = 0;
+            out.needed = static_cast<std::uint16_t>(e.needed.value_or(0));
+            return !e.needed || *e.needed < UINT16_MAX;
+        }
+        out.at = pos(e.input);
+        return e.input.data() >= base_ && e.input.data() + e.input.size() == base_ + size_;
+    }
+    ParseError decode(const Outcome& o) const noexcept {
+        ParseError e;
+        e.outcome = o.error;
+        e.kind = o.kind;
+        if (o.error == ErrorOutcome::Incomplete) {
+            e.needed = o.needed;
+        } else {
+            e.input = at(o.at);
+        }
+        return e;
+    }
+
 private:
     const char* base_;
     std::size_t size_;
     bool memo_on_;
+    ScanIndex index_;
+    ScanIndex* outer_index_;
+    std::ptrdiff_t value_limit_ = 0;
+    std::ptrdiff_t pos_of(const char* p) const noexcept { return p - base_; }
 };
 
-// A repetition in progress, inside its enclosing piece: looks up each element
-// position in the memo, logs the positions where elements succeeded, and
-// tells the memo how the enclosing piece ended. `values`: whether the
+// A chain in progress, inside its enclosing piece: looks up each element
+// position in the memo, logs each element it reads, and tells the memo how
+// the enclosing piece ended (see chain_memo.hpp). `values`: whether the
 // elements carry values that the caller keeps.
 class ChainRun {
 public:
     ChainRun(Ctx& ctx, Chain chain, bool values = true)
         : ctx_(ctx), kind_(chain), values_(values), on_(ctx.memo_on()) {
-        if (on_) run_ = ctx.memo.open(chain);
+        if (on_) {
+            once_mark_ = ctx.memo.once_mark();
+            again_mark_ = ctx.memo.again_mark();
+        }
     }
     ChainRun(const ChainRun&) = delete;
     ChainRun& operator=(const ChainRun&) = delete;
 
     // Before an element at `s`: true when the memo knows how the enclosing
     // piece ends from there. Then either jumped() and finish() ends it where
-    // the memo knows, or it fails with the error now in ctx.err.
+    // the memo knows, or it fails with the error now in ctx.err. Otherwise
+    // the element is read, and read() is told when it succeeds.
     bool known(Sv s) {
         if (!on_) return false;
-        const std::uint32_t index = ctx_.memo.find(kind_, ctx_.pos(s));
-        if (index == ChainMemo::kNone) return false;
-        const ChainOutcome& outcome = ctx_.memo.outcome(index);
+        work::detail::add(1);
+        std::uint32_t index = 0;
+        if (ctx_.memo.state(kind_, ctx_.pos(s), index) != ChainMemo::State::Known) return false;
+        const Outcome& outcome = ctx_.memo.outcome(index);
         if (outcome.ok) {
             if (values_) {
                 if (ctx_.exact) return false;
                 ctx_.partial = true;
             }
             jumped_ = true;
-            end_ = ctx_.at(outcome.end);
+            end_ = ctx_.at(outcome.at);
         } else {
-            ctx_.err = outcome.error;
+            ctx_.err = ctx_.decode(outcome);
+            ctx_.memo.commit_once(once_mark_);
         }
-        ctx_.memo.adopt(run_, index);
+        end_with(index);
         return true;
     }
     bool jumped() const noexcept { return jumped_; }
 
-    void succeeded(Sv s) {
-        if (on_) ctx_.memo.element(run_, ctx_.pos(s));
+    // The element at `s` has been read, and succeeded.
+    void read(Sv s) {
+        if (!on_) return;
+        const std::uint32_t pos = ctx_.pos(s);
+        std::uint32_t index = 0;
+        switch (ctx_.memo.state(kind_, pos, index)) {
+            case ChainMemo::State::Unread:
+                ctx_.memo.read_once(kind_, pos);
+                break;
+            case ChainMemo::State::ReadOnce:
+                ctx_.memo.read_again(pos, again_previous_);
+                break;
+            case ChainMemo::State::Known:
+                break;  // read again in exact mode, for its values
+        }
     }
+
     // The enclosing piece failed with ctx.err; returns false.
     bool failed() {
-        if (on_) ctx_.memo.fail(run_, ctx_.err);
+        if (on_) {
+            Outcome outcome;
+            if (ctx_.encode(ctx_.err, outcome)) end_with(outcome);
+            ctx_.memo.commit_once(once_mark_);
+        }
         return false;
     }
     // After the chain, at `t`: the rest of the enclosing piece. Where the
@@ -178,17 +328,32 @@ public:
             return true;
         }
         if (!rest(t)) return failed();
-        if (on_) ctx_.memo.succeed(run_, ctx_.pos(t));
+        if (on_ && ctx_.memo.again_mark() != again_mark_) {
+            Outcome outcome;
+            outcome.ok = true;
+            outcome.at = ctx_.pos(t);
+            ctx_.memo.known_from(kind_, again_mark_, outcome);
+        }
         return true;
     }
 
 private:
+    // The chain's outcome is known: its second readings are entered with it.
+    void end_with(std::uint32_t index) {
+        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, index);
+    }
+    void end_with(const Outcome& outcome) {
+        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, outcome);
+    }
+
     Ctx& ctx_;
     Chain kind_;
     bool values_;
     bool on_;
     bool jumped_ = false;
-    std::uint32_t run_ = 0;
+    std::uint32_t again_previous_ = 0;
+    std::size_t once_mark_ = 0;
+    std::size_t again_mark_ = 0;
     Sv end_;
 };
 
@@ -238,6 +403,7 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) noexcept {
 
 // A fixed text at the start of `s` (complete mode).
 inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
+    work::detail::call(text.size());
     if (s.size() < text.size() || !same_bytes(s.data(), text.data(), text.size())) return fail(c, s, ErrorKind::Tag);
     s.remove_prefix(text.size());
     return true;
@@ -247,6 +413,7 @@ inline bool tag(Ctx& c, Sv& s, Sv text) noexcept {
 // asks for the missing characters.
 inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
     if (s.size() < text.size()) {
+        work::detail::call(s.size());
         if (text.substr(0, s.size()) == s) return incomplete(c, text.size() - s.size());
         return fail(c, s, ErrorKind::Tag);
     }
@@ -279,9 +446,17 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
     Sv t = s;
     bool first = true;
     for (;;) {
-        if (run != nullptr && run->known(t)) return run->jumped();
+        // The first element of a one-or-more chain is not looked up: its
+        // failure is the chain's own error, not the end of the list.
+        const bool looked_up = run != nullptr && !(first && one_or_more);
+        if (looked_up && run->known(t)) return run->jumped();
         Sv before = t;
-        if (!item(t)) {
+        const bool read = item(t);
+        // Only elements that succeed are logged: an element that fails ends
+        // the chain, and reading it again costs what reading it did, once
+        // for each reading of the chain (see chain_memo.hpp).
+        if (run != nullptr && read) run->read(before);
+        if (!read) {
             if (!ordinary(c) || (first && one_or_more)) return run != nullptr ? run->failed() : false;
             t = before;
             break;
@@ -290,7 +465,6 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
             fail(c, before, one_or_more ? ErrorKind::Many1 : ErrorKind::Many0);
             return run != nullptr ? run->failed() : false;
         }
-        if (run != nullptr) run->succeeded(before);
         first = false;
     }
     s = t;
@@ -306,10 +480,10 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
     auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
     if (run != nullptr && run->known(t)) return run->jumped();
-    Sv at = t;
-    if (!elem(t)) return ordinary(c) || failed();  // empty list, nothing consumed
+    const Sv start = t;
+    if (!elem(t)) return ordinary(c) || failed();  // empty list, nothing consumed (and not logged)
+    if (run != nullptr) run->read(start);
     for (;;) {
-        if (run != nullptr) run->succeeded(at);
         Sv u = t;
         if (!sep(u)) {
             if (!ordinary(c)) return failed();
@@ -320,11 +494,12 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
             return failed();
         }
         if (run != nullptr && run->known(u)) return run->jumped();
-        at = u;
+        const Sv element = u;
         if (!elem(u)) {
             if (!ordinary(c)) return failed();
             break;
         }
+        if (run != nullptr) run->read(element);
         t = u;
     }
     s = t;
@@ -370,6 +545,31 @@ inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
 }
 // What quoted_key_value_line reads after its keyword.
 bool quoted_value_rest(Ctx& c, Sv& s, Sv& value);
+
+// What a number line reads after its keyword: blanks, then a value that must
+// be an unsigned 16-bit number (read_u16) up to the line end. Only the
+// number's own bytes are read: a value that is not one fails ("Digit") where
+// it stops being one, without reading the rest of its line, which the skip
+// alternatives read next.
+inline bool number_value(Ctx& c, Sv& s, std::uint16_t& out) {
+    Sv t = s;
+    std::size_t blanks = run_in(t, kBlanks);
+    if (blanks == 0) return fail(c, t, ErrorKind::IsA);
+    t.remove_prefix(blanks);
+    if (t.empty() || is_eol(t.front())) return fail(c, t, ErrorKind::IsNot);
+    const std::size_t digits = t.front() == '+' ? 1 : 0;
+    std::size_t i = digits;
+    std::uint32_t value = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && value <= 65535) {
+        value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
+        ++i;
+    }
+    work::detail::call(i + 1);
+    if (i == digits || value > 65535 || (i < t.size() && !is_eol(t[i]))) return fail(c, t, ErrorKind::Digit);
+    out = static_cast<std::uint16_t>(value);
+    s = after(t, i);
+    return true;
+}
 
 inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     Sv t = s;
@@ -459,8 +659,9 @@ bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
     auto elem = [&](Sv& u) {
         Sv word;
         std::vector<Sv> lines;
-        if (!skip_block(c, u, &word, &lines)) return false;
-        each(word, std::move(lines));
+        const bool keep = c.keep_value(u, sizeof(SkippedBlock));
+        if (!skip_block(c, u, &word, keep ? &lines : nullptr)) return false;
+        if (keep) each(word, std::move(lines));
         return true;
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
@@ -470,12 +671,14 @@ bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
 
 // Runs `parse` (shape bool(Ctx&, Sv&, T&)) from `s`. When a chain stopped at
-// a known success and left the values incomplete, the same text is read
-// again in exact mode from a fresh value: it succeeds in the same way (the
-// outcome does not depend on the mode) with every value read.
+// a known success, or values went past their allowance (Ctx::keep_value),
+// and left the values incomplete, the same text is read again in exact mode
+// from a fresh value: it succeeds in the same way (the outcome does not
+// depend on the mode) with every value read.
 template <class T, class Parse>
 bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     Sv t = s;
+    c.begin_object(s);
     const bool read = parse(c, t, value);
     if (read && c.partial) {
         c.partial = false;

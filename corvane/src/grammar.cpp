@@ -74,7 +74,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     auto elem = [&](Sv& u) {
         Sv w;
         if (!word(c, u, w)) return false;
-        if (words != nullptr) words->push_back(w);
+        if (words != nullptr && c.keep_value(u, sizeof(Sv))) words->push_back(w);
         return true;
     };
     auto close = [&](Sv& u) {
@@ -88,7 +88,9 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
 }
 
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
-    return key_value_block_each(c, s, keyword, [&](Sv key, Sv value) { pairs.emplace_back(key, value); });
+    return key_value_block_each(c, s, keyword, [&](Sv key, Sv value) {
+        if (c.keep_value(value, sizeof(KeyValuePairs::value_type))) pairs.emplace_back(key, value);
+    });
 }
 
 bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
@@ -103,7 +105,7 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     auto elem = [&](Sv& u) {
         Sv line;
         if (!block_line(c, u, line)) return false;
-        if (lines != nullptr) lines->push_back(line);
+        if (lines != nullptr && c.keep_value(u, sizeof(Sv))) lines->push_back(line);
         return true;
     };
     if (!separated_list(c, t, &run, elem, space0) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))

@@ -34,6 +34,7 @@ enum class Header { None, Virtual, Pool, SnatPool, DataGroup, Partition, SnatPoo
 // with "Tag" at once. SnatPoolCut: the text ends with a beginning of
 // "ltm snatpool", where the streaming keyword asks for more input.
 Header header_at(Sv s) noexcept {
+    work::detail::add(1);
     if (s.front() == 'a') return s.starts_with("auth partition") ? Header::Partition : Header::None;
     if (s.size() < 12 && Sv("ltm snatpool").starts_with(s)) return Header::SnatPoolCut;
     if (s.size() < 5 || s.substr(0, 4) != "ltm ") return Header::None;
@@ -85,11 +86,11 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
 // may read the same text (see chain_memo.hpp). What an object that reads has
 // read is consumed.
 bool try_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& has_common) {
-    c.memo.drop_pending();
-    c.memo.forget_before(c.pos(s));
+    c.memo.drop_once();
+    c.forget_before(s);
     const bool read = read_object(c, s, header, x, sink, has_common);
-    if (!read) c.memo.commit_pending();
-    c.memo.drop_pending();
+    if (!read) c.memo.commit_once(0);
+    c.memo.drop_once();
     return read;
 }
 
@@ -108,6 +109,7 @@ public:
             close_ = scan.next_close(from_);
             if (close_ < size) {
                 stop_ = last_non_blank(d, open, close_);
+                work::detail::call(close_ - stop_);
                 fits_ = (class_of(d[stop_]) & (kTab | kEol)) != 0;
             }
         }
@@ -221,6 +223,8 @@ private:
         if (end == lower) return line;  // no line in between
         std::size_t word = end;
         while (word > lower && !is_ws(d_[word - 1])) --word;
+        // What the search from `lower` passed over, read back once.
+        work::detail::call(line - word);
         if (word == lower) return lower_is_line_start ? word : line;
         // Alone on its line when the white space before it holds a line end;
         // after a line end `lower` is one, so the walk stops there.
@@ -255,6 +259,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
     std::size_t t = size == 0 ? 0 : landing.at_line_start(scan.next_non_ws(0));
     std::size_t open = landing.second_word_open();  // SIZE_MAX: not known
     while (t < size) {
+        work::detail::add(1);
         const char first = d[t];
         if (first == 'l' || first == 'a') {
             const Header header = header_at(Sv(d + t, size - t));
@@ -295,7 +300,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
         if (first == '{') {
             Sv u(d + t, size - t);
             const bool read = word_list_block(c, u, nullptr);
-            c.memo.drop_pending();  // what it read is consumed, or its failure is remembered
+            c.memo.drop_once();  // what it read is consumed, or its failure is remembered
             if (read) {
                 t = static_cast<std::size_t>(u.data() - d);  // after white space, as above
                 continue;

@@ -135,6 +135,10 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     if (!keyword_open(c, t, keyword, "{")) return false;
     const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
         return block_body(c, t, chain, false, [&](Sv& u) {
+            if (!c.keep_value(u, sizeof(T))) {
+                T dropped{};
+                return entry(u, dropped);
+            }
             // Read in place, into a fresh entry that is dropped when it fails.
             if (entry(u, list.emplace_back())) return true;
             list.pop_back();

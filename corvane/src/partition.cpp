@@ -19,19 +19,17 @@ bool parse_partition(Ctx& c, Sv& s, Partition& p) {
     p = Partition{};
     p.name = name;
     auto item = [&](Sv& u) {
-        Sv value;
-        Sv v = u;
-        if (line_property(c, v, "default-route-domain", value)) {
-            // A value that is not an unsigned 16-bit number is an ordinary
-            // error at the value: the line cannot be read, like any other
-            // line the block does not know.
-            if (auto rd = read_u16(value)) {
-                p.default_route_domain = *rd;
-                u = v;
-                return true;
-            }
-            fail(c, value, ErrorKind::Digit);
+        // A "default-route-domain" value that is not an unsigned 16-bit
+        // number is an ordinary error at the value: the line cannot be read,
+        // like any other line the block does not know.
+        Sv v = skip_ws(u);
+        std::uint16_t rd = 0;
+        if (tag(c, v, "default-route-domain") && number_value(c, v, rd)) {
+            p.default_route_domain = rd;
+            u = v;
+            return true;
         }
+        Sv value;
         if (!line_property(c, u, "description", value)) return false;
         p.description = value;
         return true;

@@ -13,12 +13,8 @@ namespace {
 // A line property whose whole value must read as an unsigned 16-bit number;
 // otherwise the line is left to the skip alternatives.
 bool number_line(Ctx& c, Sv& s, Sv keyword, std::uint16_t& out) {
-    Sv t = s;
-    Sv value;
-    if (!line_property(c, t, keyword, value)) return false;
-    auto number = read_u16(value);
-    if (!number) return fail(c, value, ErrorKind::Digit);
-    out = *number;
+    Sv t = skip_ws(s);
+    if (!tag(c, t, keyword) || !number_value(c, t, out)) return false;
     s = t;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "char_class.hpp"
+#include "work_count.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -186,8 +187,9 @@ bool has_avx2() noexcept {
 
 #endif
 
-// How far back the carries into a block are looked for.
-constexpr std::size_t kCarryLookBack = 1024;
+// How far back the carries into a block are looked for. A longer word or run
+// of white space before the block leaves its flags a superset.
+constexpr std::size_t kCarryLookBack = 128;
 
 // Walks back from `j` over white space without a line end. `line` is set
 // when the walk ends at a line end or at the text's start; false when it
@@ -207,6 +209,7 @@ bool after_line_end(const char* d, std::size_t lowest, std::size_t& j, bool& lin
 // it; false when they lie further back than kCarryLookBack.
 bool carries_before(const char* d, std::size_t start, Carries& c) noexcept {
     const std::size_t lowest = start > kCarryLookBack ? start - kCarryLookBack : 0;
+    work::detail::call(start - lowest);
     c.ws_before = is_ws(d[start - 1]);
     std::size_t j = start;
     if (c.ws_before) {
@@ -270,10 +273,12 @@ void LineScanner::load(std::size_t block) noexcept {
     const std::size_t whole = size_ >> 6;
     if (block < whole) {
         const std::size_t fresh = std::min(kNewBlocks, whole - block);
+        work::detail::call(fresh << 6);
         classify_(data_ + start, fresh, carries_, masks_ + kept);
         count_ = kept + fresh;
     } else {
         // The last, partial block.
+        work::detail::call(64);
         char tail[64];
         std::memset(tail, ' ', sizeof tail);
         std::memcpy(tail, data_ + start, size_ - start);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "work_count.hpp"
+
 namespace corvane::detail {
 
 // One bit per byte of a 64-byte block, the first byte in the lowest bit.
@@ -63,9 +65,9 @@ public:
         : data_(text.data()), size_(text.size()), classify_(classify) {}
 
     // The first blank, tab, CR or LF at or after `p`.
-    std::size_t next_ws(std::size_t p) noexcept { return next<Want::Ws>(p); }
+    std::size_t next_ws(std::size_t p) noexcept { return cached<Want::Ws>(ws_, p); }
     // The first byte at or after `p` that is not one of those four.
-    std::size_t next_non_ws(std::size_t p) noexcept { return next<Want::NonWs>(p); }
+    std::size_t next_non_ws(std::size_t p) noexcept { return cached<Want::NonWs>(non_ws_, p); }
     // The same, telling whether a CR or LF lies between `p` and it.
     std::size_t next_non_ws(std::size_t p, bool& eol_between) noexcept {
         std::uint64_t eol = 0;
@@ -119,6 +121,7 @@ public:
     bool flags_exact() const noexcept { return exact_; }
 
 private:
+    static constexpr std::size_t kNone = SIZE_MAX;
     // 1 KB of new bytes at a time: fewer, longer runs of the classifier,
     // while little is classified in vain when a search jumps past an object
     // that the parsers read. The last two blocks stay when the window moves
@@ -129,7 +132,28 @@ private:
 
     enum class Want { Ws, NonWs, Eol, Close };
 
+    // The last answer of a search: for every `p` from `from` to `at`, the
+    // search gives `at`, since nothing it looks for lies before `at`. The
+    // whole-configuration parser asks for the end of the word at every item
+    // it tries, and a long word may hold many items: it is searched once.
+    // (Its other searches start past what the one before found.)
+    struct Found {
+        std::size_t from = kNone;
+        std::size_t at = 0;
+        bool holds(std::size_t p) const noexcept { return from <= p && p <= at; }
+    };
+
+    template <Want want>
+    std::size_t cached(Found& found, std::size_t p) noexcept {
+        if (!found.holds(p)) {
+            found.from = p;
+            found.at = next<want>(p);
+        }
+        return found.at;
+    }
+
     const BlockMasks& masks_at(std::size_t block) noexcept {
+        work::detail::add(1);
         if (block - first_ >= count_) load(block);  // also when block < first_
         return masks_[block - first_];
     }
@@ -163,6 +187,7 @@ private:
     Carries carries_;
     bool exact_ = true;
     BlockMasks masks_[kWindowBlocks];
+    Found ws_, non_ws_;
 };
 
 }  // namespace corvane::detail

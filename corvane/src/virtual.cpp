@@ -21,8 +21,14 @@ bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
         profile.context = value;
         return true;
     };
-    if (!repeat(c, t, nullptr, false, context_line)) return false;
-    if (!tag_padded(c, t, "}")) return false;
+    auto close = [&](Sv& u) { return tag_padded(c, u, "}"); };
+    if (!skip_ws(t).starts_with("context")) {
+        // No context line: nothing to repeat (and to remember).
+        if (!close(t)) return false;
+    } else {
+        ChainRun run(c, Chain::ContextLines);
+        if (!repeat(c, t, &run, false, context_line) || !run.finish(t, close)) return false;
+    }
     s = t;
     return true;
 }

@@ -1,0 +1,161 @@
+// The jump index of the long scans; see scan_index.hpp.
+#include "scan_index.hpp"
+
+#include <algorithm>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "char_class.hpp"
+#include "work_count.hpp"
+
+namespace corvane::detail {
+
+ScanSet scan_set_of(std::uint8_t classes, bool complement) noexcept {
+    if (complement) {
+        switch (classes) {
+            case kWs:
+                return ScanSet::NotWs;
+            case kBlanks:
+                return ScanSet::NotBlanks;
+            case kQuote:
+                return ScanSet::NotQuote;
+            default:
+                return ScanSet::Count;
+        }
+    }
+    switch (classes) {
+        case kEol:
+            return ScanSet::Eol;
+        case kWs:
+            return ScanSet::Ws;
+        case kWs | kClose:
+            return ScanSet::WsClose;
+        case kWs | kOpen:
+            return ScanSet::WsOpen;
+        case kWs | kQuote:
+            return ScanSet::WsQuote;
+        case kTab | kEol | kClose:
+            return ScanSet::TabEolClose;
+        case kOpen | kClose | kEol:
+            return ScanSet::OpenCloseEol;
+        case kQuote | kEol:
+            return ScanSet::QuoteEol;
+        default:
+            return ScanSet::Count;
+    }
+}
+
+namespace {
+
+// The offset of the first stop byte in [a, b), or b - a.
+std::size_t first_stop(const char* a, const char* b, std::uint8_t classes, bool complement) noexcept {
+    const char* q = a;
+#if defined(__SSE2__)
+    const ByteList bytes = bytes_of(classes);
+    while (b - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        __m128i m = _mm_setzero_si128();
+        for (char c : bytes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        if (complement) bits = ~bits & 0xFFFFu;
+        if (bits != 0) return static_cast<std::size_t>(q - a) + static_cast<std::size_t>(__builtin_ctz(bits));
+        q += 16;
+    }
+#endif
+    while (q != b && ((class_of(*q) & classes) != 0) == complement) ++q;
+    return static_cast<std::size_t>(q - a);
+}
+
+thread_local ScanIndex* g_current_index = nullptr;
+
+}  // namespace
+
+ScanIndex*& current_scan_index() noexcept { return g_current_index; }
+
+std::uint32_t ScanIndex::jump(ScanSet set, std::size_t block) const noexcept {
+    const auto& pages = pages_[static_cast<std::size_t>(set)];
+    const std::size_t page = block >> kPageBits;
+    if (page >= pages.size() || !pages[page]) return kUnknown;
+    return pages[page][block & (kPageBlocks - 1)];
+}
+
+void ScanIndex::set_jumps(ScanSet set, std::size_t first, std::size_t last, std::uint32_t to) {
+    auto& pages = pages_[static_cast<std::size_t>(set)];
+    for (std::size_t block = first; block <= last; ++block) {
+        const std::size_t page = block >> kPageBits;
+        if (page >= pages.size()) pages.resize(page + 1);
+        if (!pages[page]) {
+            pages[page] = std::make_unique_for_overwrite<std::uint32_t[]>(kPageBlocks);
+            any_pages_ = true;
+            std::fill_n(pages[page].get(), kPageBlocks, kUnknown);
+            work::detail::add(kPageBlocks * sizeof(std::uint32_t));
+        }
+        pages[page][block & (kPageBlocks - 1)] = to;
+    }
+}
+
+std::size_t ScanIndex::find(ScanSet set, std::uint8_t classes, bool complement, std::size_t from) {
+    // The bytes of the first block before `from` hold no stop byte (the 64
+    // before `from` hold none), so the first stop byte from the block's
+    // start is the one from `from`: the block's jump serves both.
+    const std::size_t first = from >> kBlockBits;
+    std::size_t block = first;
+    std::size_t at = from;
+    std::size_t examined = 0;
+    std::size_t found;
+    for (;;) {
+        const std::uint32_t known = jump(set, block);
+        if (known != kUnknown) {
+            found = known;
+            break;
+        }
+        const std::size_t block_end = std::min((block + 1) << kBlockBits, size_);
+        const std::size_t n = first_stop(base_ + at, base_ + block_end, classes, complement);
+        examined += n;
+        if (at + n < block_end) {
+            found = at + n;
+            ++examined;
+            ++block;
+            break;
+        }
+        ++block;
+        at = block << kBlockBits;
+        if (block_end == size_) {
+            found = size_;
+            break;
+        }
+    }
+    work::detail::add(1 + examined);
+    // The blocks read here, [first, block), lead to `found`.
+    if (block > first) set_jumps(set, first, block - 1, static_cast<std::uint32_t>(found));
+    return found;
+}
+
+void ScanIndex::forget_pages_before(std::size_t pos) noexcept {
+    const std::size_t limit = pos >> (kBlockBits + kPageBits);
+    for (auto& pages : pages_) {
+        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
+    }
+    first_live_page_ = limit;
+}
+
+std::size_t run_long(std::string_view s, std::size_t done, std::uint8_t classes, bool complement) noexcept {
+    ScanIndex* index = current_scan_index();
+    const ScanSet set = scan_set_of(classes, complement);
+    if (index != nullptr && set != ScanSet::Count && index->covers(s)) {
+        const std::size_t start = index->position(s.data());
+        try {
+            return index->find(set, classes, complement, start + done) - start;
+        } catch (const std::bad_alloc&) {
+            // No memory for the jumps: read on without them.
+        }
+    }
+    const std::size_t n = first_stop(s.data() + done, s.data() + s.size(), classes, complement);
+    work::detail::add(1 + n + (done + n < s.size()));
+    return done + n;
+}
+
+}  // namespace corvane::detail

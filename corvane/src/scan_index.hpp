@@ -1,0 +1,89 @@
+// The long road of the scans. run_until and run_in (detail.hpp) read the
+// first 64 bytes of a run themselves; a run that goes on past them continues
+// here, through a jump index that the parse keeps: for each stop set the
+// grammar scans for and each 64-byte block of the text, where the first stop
+// byte at or after the block's start lies. A block is scanned for a set at
+// most once; after that a scan that reaches it jumps to the answer. So a
+// stretch without a line end that many scans start in, one after another, is
+// read once, whatever the number of scans (see chain_memo.hpp for the whole
+// argument).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace corvane::detail {
+
+// The stop sets of the grammar's scans: a class set (char_class.hpp) to stop
+// at, or to run through (complement).
+enum class ScanSet : std::uint8_t {
+    Eol,           // a value to the line end
+    Ws,            // a word (skip_block, a block header's name)
+    WsClose,       // a word of a word list, a key or a value of a pair
+    WsOpen,        // a partition's name
+    WsQuote,       // a data-group key
+    TabEolClose,   // a line of a skipped block
+    OpenCloseEol,  // the run of skip_line
+    QuoteEol,      // a quoted value or word
+    NotWs,         // white space
+    NotBlanks,     // blanks and tabs
+    NotQuote,      // a run of double quotes
+    Count,
+};
+inline constexpr std::size_t kScanSets = static_cast<std::size_t>(ScanSet::Count);
+
+// The set that stops at `classes` (or, with `complement`, at every byte
+// outside them); Count when the grammar has no such scan.
+ScanSet scan_set_of(std::uint8_t classes, bool complement) noexcept;
+
+class ScanIndex {
+public:
+    ScanIndex(const char* base, std::size_t size) noexcept : base_(base), size_(size) {}
+
+    // Whether `s`, a rest of the text, is what this index is for: positions
+    // must fit in 32 bits.
+    bool covers(std::string_view s) const noexcept {
+        return size_ < UINT32_MAX && s.data() >= base_ && s.data() + s.size() == base_ + size_;
+    }
+
+    std::size_t position(const char* p) const noexcept { return static_cast<std::size_t>(p - base_); }
+
+    // The first stop byte of `set` (`classes`, `complement`) at or after
+    // `from`, where the 64 bytes before `from` hold none: its position, or
+    // the text's size. May throw std::bad_alloc.
+    std::size_t find(ScanSet set, std::uint8_t classes, bool complement, std::size_t from);
+
+    // No scan will start before `pos` again: the blocks before it are let go.
+    void forget_before(std::size_t pos) noexcept {
+        if (any_pages_ && (pos >> (kBlockBits + kPageBits)) > first_live_page_) forget_pages_before(pos);
+    }
+
+private:
+    static constexpr unsigned kBlockBits = 6;
+    static constexpr unsigned kPageBits = 9;  // blocks per page: 512, 32 KB of text
+    static constexpr std::size_t kPageBlocks = std::size_t{1} << kPageBits;
+    static constexpr std::uint32_t kUnknown = UINT32_MAX;
+
+    std::uint32_t jump(ScanSet set, std::size_t block) const noexcept;
+    void forget_pages_before(std::size_t pos) noexcept;
+    void set_jumps(ScanSet set, std::size_t first, std::size_t last, std::uint32_t to);
+
+    const char* base_;
+    std::size_t size_;
+    std::size_t first_live_page_ = 0;
+    bool any_pages_ = false;
+    std::vector<std::unique_ptr<std::uint32_t[]>> pages_[kScanSets];
+};
+
+// The scan index of the parse running on this thread, if any (set by Ctx).
+ScanIndex*& current_scan_index() noexcept;
+
+// The long road: `done` (at least 64) bytes of `s` held no stop byte of
+// `classes` (or, with `complement`, none outside them). The length of the
+// whole run from the start of `s`.
+std::size_t run_long(std::string_view s, std::size_t done, std::uint8_t classes, bool complement) noexcept;
+
+}  // namespace corvane::detail

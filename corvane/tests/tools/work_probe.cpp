@@ -1,0 +1,139 @@
+// Reads each file named on the command line and parses it with the whole-
+// configuration parser and with each single-object parser, printing one line
+// per file: its size, then for each parser the steps it took (a counting
+// build; "-" elsewhere) and the memory it added at its peak, in bytes: what
+// it holds while it reads (the whole-configuration parser hands its objects
+// to a sink that drops them).
+//
+//     work_probe [--no-memo] [--no-index] FILE...
+//
+// --no-memo and --no-index parse without the chain memo or the scan index
+// (counting builds only), to show what the bound owes to each.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "corvane/data_group.hpp"
+#include "corvane/ltm.hpp"
+#include "corvane/partition.hpp"
+#include "corvane/pool.hpp"
+#include "corvane/snat_pool.hpp"
+#include "corvane/virtual.hpp"
+#include "corvane/work.hpp"
+
+namespace {
+
+// The heap this program holds, and its highest point since the last reset.
+std::size_t g_live = 0;
+std::size_t g_peak = 0;
+
+void* allocate(std::size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) throw std::bad_alloc();
+    g_live += malloc_usable_size(p);
+    g_peak = std::max(g_peak, g_live);
+    return p;
+}
+
+void release(void* p) noexcept {
+    if (p == nullptr) return;
+    g_live -= malloc_usable_size(p);
+    std::free(p);
+}
+
+struct Measure {
+    unsigned long long steps;
+    std::size_t added;
+};
+
+// Drops every object: what a parse holds while it reads, without what it
+// returns.
+class Drop final : public corvane::LtmSink {
+public:
+    void add(corvane::Partition&&) override {}
+    void add(corvane::Virtual&&) override {}
+    void add(corvane::Pool&&) override {}
+    void add(corvane::SnatPool&&) override {}
+    void add(corvane::DataGroup&&) override {}
+};
+
+template <class Parse>
+Measure measure(Parse&& parse) {
+    const std::size_t before = g_live;
+    g_peak = g_live;
+    const unsigned long long start = corvane::work::steps();
+    parse();
+    return Measure{corvane::work::steps() - start, g_peak - before};
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+int main(int argc, char** argv) {
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--no-memo") == 0) {
+#if defined(CORVANE_COUNT_WORK)
+            corvane::work::set_memo(false);
+#endif
+        } else if (std::strcmp(argv[first], "--no-index") == 0) {
+#if defined(CORVANE_COUNT_WORK)
+            corvane::work::set_index(false);
+#endif
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[first]);
+            return 2;
+        }
+    }
+    for (int i = first; i < argc; ++i) {
+        std::string text;
+        {
+            std::ifstream in(argv[i], std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i]);
+                return 2;
+            }
+            std::stringstream buf;
+            buf << in.rdbuf();
+            text = buf.str();
+        }
+        using namespace corvane;
+        const Measure results[] = {
+            measure([&] {
+                Drop drop;
+                (void)LTM::parse(text, drop);
+            }),
+            measure([&] { (void)Virtual::parse(text); }),
+            measure([&] { (void)Pool::parse(text); }),
+            measure([&] { (void)PoolMember::parse(text); }),
+            measure([&] { (void)MemberFqdn::parse(text); }),
+            measure([&] { (void)SnatPool::parse(text); }),
+            measure([&] { (void)DataGroup::parse(text); }),
+            measure([&] { (void)Partition::parse(text); }),
+        };
+        const char* names[] = {"ltm", "virtual", "pool", "member", "fqdn", "snatpool", "datagroup", "partition"};
+        std::printf("%s size=%zu", argv[i], text.size());
+        for (std::size_t k = 0; k < std::size(results); ++k) {
+            if (work::kCounted) {
+                std::printf(" %s=%llu/%zu", names[k], results[k].steps, results[k].added);
+            } else {
+                std::printf(" %s=-/%zu", names[k], results[k].added);
+            }
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
