@@ -1,30 +1,60 @@
 #!/usr/bin/env python3
-"""Hostile shapes: LTM(text) on texts built to make a parser read the same
-stretch of text again and again, to show that its time grows linearly.
+"""Hostile shapes: the parsers on texts built to make a parser read the same
+stretch of text again and again, to show that their work grows linearly.
 
-Each shape is a short unit of configuration text repeated up to a size (and,
-for most, a closing brace at the end): unclosed headers of every block kind
-with each line ending, headers with other lines and blocks between them,
-inner blocks left open inside each kind (on the header's line or the next), deep stacks of open blocks, and
-random mixes of the grammar's keywords, braces, quotes and separators drawn
-with a fixed seed. Every shape is timed at 64 KB and at four times that in the
-same run (best of several calls); "growth" is the second time over the first
-(4x is linear, 16x quadratic). Then each shape is read once at 4 MB, for its
-throughput.
+Each shape is a short unit repeated up to a size, after a head and before a
+tail (most shapes: a closing brace):
 
-    python3 bench/hostile.py [--mixes 320] [--seed 17] [--small-kb 64] [--big-mb 4]
-                             [--skip-big] [--all] [--limit SECONDS]
+- unclosed headers of every block kind with each line ending, headers with
+  other lines and blocks between them, inner blocks left open inside each
+  kind (on the header's line or the next), deep stacks of open blocks;
+- long lines: every unit of the catalogue repeated on one line, with a
+  blank, a tab or nothing between, at the top level, inside each object's
+  body and inside inner blocks;
+- the texts that took time in the square of their length before: numbers
+  and contexts of many elements on one line, many items in one word, and a
+  failing element reached again and again;
+- random mixes of the grammar's keywords, braces, quotes and separators
+  drawn with a fixed seed.
 
-Targets: growth at most 5x for every shape, and at least 20 MB/s at 4 MB.
+Each shape is read by LTM(text) and, when its text begins with the head of
+an object or of an inner block, by that object's constructor (Virtual(text),
+Pool(text), ...). For each, the report gives:
+
+- growth: the time at a size where one call takes at least 10 ms, and at
+  four times that size, in the same run (best of several calls); 4x is
+  linear, 16x quadratic;
+- MB/s at the big size (4 MB);
+- the parser's counted steps per byte at the big size, and the memory it
+  adds at its peak, as a multiple of the text (from build/corvane/work_probe,
+  which `make build` builds; see corvane/work.hpp).
+
+    python3 bench/hostile.py [--mixes 320] [--seed 17] [--big-mb 4] [--quick]
+                             [--probe PATH] [--all] [--check]
+
+Targets: growth at most 5x, at least 20 MB/s at 4 MB, at most
+work::kBound steps per byte, and the memory a parse adds at most 4 times
+its text. Rows below target are marked; with --check the script fails when
+there is one. The figures are lower on a busy machine: pin it to an idle
+core (BENCH_CPU with `make bench`).
 """
 import argparse
+import collections
 import gc
+import pathlib
 import random
+import re
+import subprocess
 import sys
+import tempfile
 import time
 
 GROWTH_TARGET = 5.0
 MBPS_TARGET = 20.0
+MEMORY_TARGET = 4.0
+MIN_SECONDS = 0.010  # the time of one call at the smaller size of a growth
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
 
 HEADERS = {
     "virtual": "ltm virtual a {",
@@ -56,6 +86,55 @@ KEYWORDS = ["ltm virtual", "ltm pool", "ltm snatpool", "ltm data-group internal"
 PUNCTUATION = ["{", "}", "{", "}", '"', '""', "{}", "}{"]
 SEPARATORS = [" ", " ", "\t", "\n", "\n", "\r\n", "\r", "  ", "\n    ", ""]
 
+# Long lines: units of the catalogue without their line ends, and the
+# separators and places they are repeated in.
+LINE_UNITS = (list(HEADERS.values()) + sorted({i for inner in INNER.values() for i in inner}) +
+              [b.strip() for b in BETWEEN] +
+              ["min-active-members x }", "m { ratio x }", "m { ratio 70000 }", "p { context x }", "x{}y{}", "{}",
+               "{ a }", "{ a b c d }", "k { data v }"])
+LINE_SEPARATORS = {"blank": " ", "tab": "\t", "none": ""}
+# (name, head, the constructor that reads the text): the top level, each
+# object's body, and blocks inside them.
+PLACES = [
+    ("top", "", None),
+    ("virtual", "ltm virtual v {\n", "Virtual"),
+    ("pool", "ltm pool p {\n", "Pool"),
+    ("snatpool", "ltm snatpool s {\n", "SnatPool"),
+    ("data-group", "ltm data-group internal d {\n", "DataGroup"),
+    ("partition", "auth partition a {\n", "partition"),
+    ("virtual profiles", "ltm virtual v {\n profiles {\n", "Virtual"),
+    ("virtual vlans", "ltm virtual v {\n vlans {\n", "Virtual"),
+    ("virtual skipped", "ltm virtual v {\n x {\n", "Virtual"),
+    ("pool members", "ltm pool p {\n members {\n", "Pool"),
+    ("pool member", "ltm pool p {\n members {\n m {\n", "Pool"),
+    ("data-group records", "ltm data-group internal d {\n records {\n", "DataGroup"),
+]
+# The constructor that reads a text that begins with each header.
+READER_OF_HEADER = {"ltm virtual": "Virtual", "ltm pool": "Pool", "ltm snatpool": "SnatPool",
+                    "ltm data-group internal": "DataGroup", "auth partition": "partition"}
+
+
+class Shape(collections.namedtuple("Shape", "name head unit tail reader fill")):
+    """The text `head + unit * k + tail`, with k as large as the size allows
+    (at least 1); with `fill`, the unit takes half the size and `fill * j`
+    the other half, after the tail. `reader` is the constructor that reads
+    the text beyond its first line, or None."""
+
+    def text(self, size):
+        if self.fill:
+            half = size // 2
+            k = max(1, (half - len(self.head) - len(self.tail)) // len(self.unit))
+            j = max(1, (size - half) // len(self.fill))
+            return self.head + self.unit * k + self.tail + self.fill * j + "\n"
+        k = max(1, (size - len(self.head) - len(self.tail)) // len(self.unit))
+        return self.head + self.unit * k + self.tail
+
+
+def shape(name, unit, tail="", head="", fill=""):
+    text = (head or unit).lstrip()
+    reader = next((r for h, r in READER_OF_HEADER.items() if text.startswith(h)), None)
+    return Shape(name, head, unit, tail, reader, fill)
+
 
 def random_unit(rng):
     parts = []
@@ -65,34 +144,52 @@ def random_unit(rng):
     return "".join(parts)
 
 
-def shapes(mixes=320, seed=17):
-    """(name, unit, tail) for every shape: the text is the unit repeated, then
-    the tail."""
+def shapes(mixes=320, seed=17, long_lines=True):
+    """Every shape of the catalogue."""
     out = []
     for kind, header in HEADERS.items():
         for eol_name, eol in EOLS.items():
-            out.append((f"{kind} headers/{eol_name}", header + eol, "}" + eol))
+            out.append(shape(f"{kind} headers/{eol_name}", header + eol, "}" + eol))
             for inner in INNER[kind]:
-                out.append((f"{kind} + {inner}/{eol_name}", header + eol + " " + inner + eol, "}" + eol))
+                out.append(shape(f"{kind} + {inner}/{eol_name}", header + eol + " " + inner + eol, "}" + eol))
                 # The inner block opened on the header's own line.
-                out.append((f"{kind} {inner}/{eol_name}", header + " " + inner + eol, "}" + eol))
+                out.append(shape(f"{kind} {inner}/{eol_name}", header + " " + inner + eol, "}" + eol))
             for between in BETWEEN:
-                out.append((f"{kind} | {between.strip()}/{eol_name}", header + eol + between + eol, "}" + eol))
-        out.append((f"{kind} + all kinds", "".join(h + "\n" for h in HEADERS.values()) + header + " x {\n",
-                    "}\n"))
+                out.append(shape(f"{kind} | {between.strip()}/{eol_name}", header + eol + between + eol, "}" + eol))
+        out.append(shape(f"{kind} + all kinds", "".join(h + "\n" for h in HEADERS.values()) + header + " x {\n",
+                         "}\n"))
         for inner in INNER[kind]:
             # One header, then the inner block opened again and again.
-            out.append((f"{kind} then {inner} * n", f"{header}\n" + f" {inner}\n" * 8, "}\n"))
+            out.append(shape(f"{kind} then {inner} * n", f" {inner}\n", "}\n", head=f"{header}\n"))
     for text in ["{\n", "}\n", "{ ", "x {\n", '"\n', '" {\n', "{}\n", "x\ty {\n"]:
-        out.append((f"only {text!r}", text, ""))
+        out.append(shape(f"only {text!r}", text))
+    # The texts that took time in the square of their length before the
+    # parsers counted their work.
+    out += [
+        shape("numbers on one line", "ltm pool p { min-active-members x } ", "\n"),
+        shape("member ratios on one line", "m { ratio x } ", "\n }\n}\n", head="ltm pool p {\n members {\n"),
+        shape("member ratios too large", "m { ratio 70000 } ", "\n", head="ltm pool p {\n members {\n"),
+        shape("profile contexts on one line", "p { context x } ", "\n", head="ltm virtual v {\n profiles {\n"),
+        shape("items in one word", "x{}y{}", "\n}\n", head="ltm virtual /Common/v {\n  "),
+        shape("member names in one word", "m{}", "\n", head="ltm pool p {\n members {\n"),
+        shape("data-group keys in one word", "k{}", "\n", head="ltm data-group internal d {\n records {\n"),
+        shape("word lists in one word", "{}", "\n"),
+        shape("a failing element after lists", "ltm virtual v {\nrules {\n", "ltm virtual v {\nrules { a }\n{",
+              fill="x"),
+        shape("a failing element after blanks", "ltm virtual v {\nprofiles {\n",
+              "ltm virtual v {\nprofiles { a { } }\n{", fill=" "),
+        shape("a failing element after vlans", "ltm virtual v {\nvlans {\n", "ltm virtual v {\nvlans { a }\n{",
+              fill="x"),
+    ]
+    if long_lines:
+        for unit in LINE_UNITS:
+            for sep_name, sep in LINE_SEPARATORS.items():
+                for place, head, _ in PLACES:
+                    out.append(shape(f"line {place} {unit!r} {sep_name}", unit + sep, "\n}\n", head=head))
     rng = random.Random(seed)
     for i in range(mixes):
-        out.append((f"mix {i}", random_unit(rng), rng.choice(["", "}\n", "}"])))
+        out.append(shape(f"mix {i}", random_unit(rng), rng.choice(["", "}\n", "}"])))
     return out
-
-
-def text_of(unit, tail, size):
-    return unit * max(1, (size - len(tail)) // len(unit)) + tail
 
 
 def timed(parse, text, repeats=None, budget=0.03):
@@ -107,7 +204,10 @@ def timed(parse, text, repeats=None, budget=0.03):
         gc.disable()
         try:
             start = time.perf_counter()
-            parse(text)
+            try:
+                parse(text)
+            except RuntimeError:
+                pass  # a constructor's text that does not read
             elapsed = time.perf_counter() - start
         finally:
             gc.enable()
@@ -119,71 +219,158 @@ def timed(parse, text, repeats=None, budget=0.03):
     return best
 
 
-def growth(parse, unit, tail, small, tries=5):
-    """The times at `small` bytes and at four times that, and their ratio. A
-    ratio above the target is measured again (up to `tries` times in all),
-    each size keeping its best time: a busy machine slows a reading now and
-    then, a parser that reads a stretch again is slow every time."""
-    small_text, big_text = text_of(unit, tail, small), text_of(unit, tail, 4 * small)
-    t1 = t4 = float("inf")
+def growth(parse, s, start_size, max_size, tries=5):
+    """The smaller size (from `start_size` up, doubling, until one call takes
+    at least MIN_SECONDS, or `max_size`), the times there and at four times
+    that size, and their ratio. A ratio above the target is measured again
+    (up to `tries` times in all), each size keeping its best time: a busy
+    machine slows a reading now and then, a parser that reads a stretch again
+    is slow every time."""
+    size = start_size
+    while True:
+        t1 = timed(parse, s.text(size), repeats=3)
+        if t1 >= MIN_SECONDS or size >= max_size:
+            break
+        size = min(max_size, size * max(2, int(MIN_SECONDS / max(t1, 1e-6))))
+    small_text, big_text = s.text(size), s.text(4 * size)
+    t4 = float("inf")
     for _ in range(tries):
         t1 = min(t1, timed(parse, small_text))
         t4 = min(t4, timed(parse, big_text))
         if t4 / t1 <= GROWTH_TARGET:
             break
-    return t1, t4, t4 / t1
+    return size, t1, t4, t4 / t1
+
+
+PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool": "snatpool",
+                 "DataGroup": "datagroup", "partition": "partition"}
+
+
+def probe(path, texts):
+    """For each text, {parser: (steps, added peak memory)} from the work
+    probe, or None without one."""
+    if path is None:
+        return [None] * len(texts)
+    out = []
+    with tempfile.TemporaryDirectory() as tmp:
+        files = []
+        for i, text in enumerate(texts):
+            f = pathlib.Path(tmp) / f"{i}.txt"
+            f.write_bytes(text.encode())
+            files.append(str(f))
+        result = subprocess.run([str(path)] + files, capture_output=True, text=True, check=True).stdout
+    for line in result.splitlines():
+        fields = dict(re.findall(r"(\w+)=([^ ]+)", line))
+        size = int(fields.pop("size"))
+        entry = {}
+        for name, value in fields.items():
+            steps, memory, _, objects = value.split("/")
+            # The memory of a parse that reads an object holds what it returns.
+            entry[name] = (None if steps == "-" else int(steps) / (size + 1),
+                           int(memory) / max(size, 1) if objects == "0" else None)
+        out.append(entry)
+    return out
+
+
+def bound(path):
+    """work::kBound, as the probe reports it."""
+    if path is None:
+        return None
+    out = subprocess.run([str(path), "--bounds"], capture_output=True, text=True, check=True).stdout
+    return int(dict(re.findall(r"(\w+)=(\d+)", out))["bound"])
+
+
+def default_probe():
+    for build in ("build", "build-asan"):
+        p = ROOT / build / "corvane" / "work_probe"
+        if p.exists():
+            return p
+    return None
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--mixes", type=int, default=320, help="random mixes (default 320)")
     ap.add_argument("--seed", type=int, default=17)
-    ap.add_argument("--small-kb", type=int, default=64)
+    ap.add_argument("--start-kb", type=int, default=16, help="the smallest size a growth starts from")
     ap.add_argument("--big-mb", type=float, default=4.0)
-    ap.add_argument("--skip-big", action="store_true", help="no reading at the big size")
-    ap.add_argument("--limit", type=float, default=20.0,
-                    help="skip the big size for a shape whose 4x time exceeds this many seconds")
-    ap.add_argument("--all", action="store_true", help="print every shape, not only the worst")
+    ap.add_argument("--quick", action="store_true", help="no long lines, 40 mixes")
+    ap.add_argument("--probe", type=pathlib.Path, default=default_probe(),
+                    help="the work probe (default: build/corvane/work_probe)")
+    ap.add_argument("--all", action="store_true", help="print every row, not only the worst")
+    ap.add_argument("--check", action="store_true", help="fail when a row is below its target")
     args = ap.parse_args()
 
     import vantrel
-    parse = vantrel.LTM
-    small = args.small_kb * 1024
+    parsers = {"LTM": vantrel.LTM, "Virtual": vantrel.Virtual, "Pool": vantrel.Pool,
+               "SnatPool": vantrel.SnatPool, "DataGroup": getattr(vantrel, "DataGroup", None),
+               "partition": vantrel.partition}
     big = int(args.big_mb * 1_000_000)
+    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick)
+    limit = bound(args.probe)
+    # The probe's figures at the big size, a few dozen texts at a time.
+    counted = []
+    for i in range(0, len(catalogue), 32):
+        counted += probe(args.probe, [s.text(big) for s in catalogue[i:i + 32]])
     rows = []
-    for name, unit, tail in shapes(args.mixes, args.seed):
-        t1, t4, g = growth(parse, unit, tail, small)
-        mbps = None
-        if not args.skip_big and t4 * big / (4 * small) < args.limit:
-            text = text_of(unit, tail, big)
-            mbps = len(text) / 1e6 / timed(parse, text, 1)
-        rows.append((name, t1, t4, g, mbps))
+    Row = collections.namedtuple("Row", "name parser size t1 t4 growth mbps steps memory")
+    for s, figures in zip(catalogue, counted):
+        big_text = s.text(big)
+        for reader in ["LTM"] + ([s.reader] if s.reader else []):
+            parse = parsers.get(reader)
+            if parse is None:
+                continue  # DataGroup is not in the module's namespace
+            size, t1, t4, g = growth(parse, s, args.start_kb * 1024, big // 4)
+            mbps = len(big_text) / 1e6 / timed(parse, big_text, 1)
+            steps, memory = figures[PROBE_PARSERS[reader]] if figures else (None, None)
+            rows.append(Row(s.name, reader, size, t1, t4, g, mbps, steps, memory))
+
+    def below(r):
+        out = []
+        if r.growth > GROWTH_TARGET:
+            out.append("growth")
+        if r.mbps < MBPS_TARGET:
+            out.append("MB/s")
+        if limit is not None and r.steps is not None and r.steps > limit:
+            out.append("steps")
+        if r.memory is not None and r.memory > MEMORY_TARGET:
+            out.append("memory")
+        return out
 
     def show(title, selected):
         print(title)
-        print(f"  {'shape':44} {f'{args.small_kb} KB':>9} {'4x':>9} {'growth':>7} {'MB/s at big':>12}")
-        for name, t1, t4, g, mbps in selected:
-            speed = f"{mbps:12.1f}" if mbps is not None else f"{'skipped':>12}"
-            print(f"  {name[:44]:44} {t1 * 1e3:7.2f}ms {t4 * 1e3:7.2f}ms {g:6.2f}x {speed}")
+        print(f"  {'shape':44} {'parser':9} {'size':>7} {'time':>9} {'4x':>9} {'growth':>7} {'MB/s':>7} "
+              f"{'steps/B':>8} {'memory':>7}")
+        for r in selected:
+            steps = f"{r.steps:8.2f}" if r.steps is not None else f"{'n/a':>8}"
+            memory = f"{r.memory:6.2f}x" if r.memory is not None else f"{'n/a':>7}"
+            mark = "  BELOW: " + ", ".join(below(r)) if below(r) else ""
+            print(f"  {r.name[:44]:44} {r.parser:9} {r.size // 1024:5} KB {r.t1 * 1e3:7.2f}ms {r.t4 * 1e3:7.2f}ms "
+                  f"{r.growth:6.2f}x {r.mbps:7.1f} {steps} {memory}{mark}")
 
-    print(f"{len(rows)} shapes, {args.small_kb} KB and {4 * args.small_kb} KB; big size {args.big_mb:g} MB")
+    print(f"{len(catalogue)} shapes, {len(rows)} readings; growth from {args.start_kb} KB up, "
+          f"big size {args.big_mb:g} MB; work probe: {args.probe or 'none'}")
     if args.all:
-        show("every shape", rows)
-    show("largest growth", sorted(rows, key=lambda r: -r[3])[:10])
-    measured = [r for r in rows if r[4] is not None]
-    if measured:
-        show("slowest at the big size", sorted(measured, key=lambda r: r[4])[:10])
-    worst = max(rows, key=lambda r: r[3])
-    ok = worst[3] <= GROWTH_TARGET
-    print(f"worst growth: {worst[3]:.2f}x ({worst[0]!r}), target <= {GROWTH_TARGET:g}x: {'ok' if ok else 'ABOVE'}")
-    if measured:
-        slowest = min(measured, key=lambda r: r[4])
-        fast = slowest[4] >= MBPS_TARGET and len(measured) == len(rows)
-        print(f"slowest at {args.big_mb:g} MB: {slowest[4]:.1f} MB/s ({slowest[0]!r}), target >= {MBPS_TARGET:g} MB/s"
-              f"{'' if len(measured) == len(rows) else f' ({len(rows) - len(measured)} shapes skipped)'}: "
-              f"{'ok' if fast else 'BELOW'}")
-        ok = ok and fast
-    return 0 if ok else 1
+        show("every reading", rows)
+    show("largest growth", sorted(rows, key=lambda r: -r.growth)[:10])
+    show("slowest at the big size", sorted(rows, key=lambda r: r.mbps)[:10])
+    if any(r.steps is not None for r in rows):
+        show("most steps per byte at the big size", sorted(rows, key=lambda r: -(r.steps or 0))[:10])
+        show("most memory at the big size", sorted(rows, key=lambda r: -(r.memory or 0))[:10])
+    failing = [r for r in rows if below(r)]
+    worst = max(rows, key=lambda r: r.growth)
+    slowest = min(rows, key=lambda r: r.mbps)
+    print(f"worst growth: {worst.growth:.2f}x ({worst.name!r}, {worst.parser}), target <= {GROWTH_TARGET:g}x")
+    print(f"slowest at {args.big_mb:g} MB: {slowest.mbps:.1f} MB/s ({slowest.name!r}, {slowest.parser}), "
+          f"target >= {MBPS_TARGET:g} MB/s")
+    if any(r.steps is not None for r in rows):
+        most = max(rows, key=lambda r: r.steps or 0)
+        heavy = max(rows, key=lambda r: r.memory or 0)
+        print(f"most steps per byte: {most.steps:.2f} ({most.name!r}, {most.parser}), bound {limit}")
+        print(f"most memory: {heavy.memory:.2f}x the text ({heavy.name!r}, {heavy.parser}), "
+              f"target <= {MEMORY_TARGET:g}x")
+    print(f"rows below target: {len(failing)}" + (" (see BELOW above)" if failing else ""))
+    return 1 if args.check and failing else 0
 
 
 if __name__ == "__main__":

@@ -194,9 +194,9 @@ def seed_hostile(corpus):
         return
     finally:
         sys.path.pop(0)
-    for _, unit, tail in hostile.shapes():
-        corpus.add_only("ltm_differential", bytes([20]) + (unit + tail).encode())
-        corpus.add_only("ltm", hostile.text_of(unit, tail, 2000))
+    for shape in hostile.shapes():
+        corpus.add_only("ltm_differential", bytes([20]) + (shape.head + shape.unit + shape.tail).encode())
+        corpus.add_only("ltm", shape.text(2000))
 
 
 def cpp_literals(text):

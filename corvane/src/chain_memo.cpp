@@ -9,25 +9,26 @@ namespace corvane::detail {
 
 void ChainMemo::set_size(std::size_t size) noexcept { once_cap_ = std::max(std::size_t{1024}, size >> 5); }
 
-std::uint32_t ChainMemo::add_outcome(const Outcome& outcome) {
-    work::detail::add(1);
+std::uint32_t ChainMemo::code_of(const Outcome& outcome) {
+    if (outcome.ok && outcome.at < kInline - 1) return kInline | outcome.at;
+    if (outcomes_.size() >= kInline - 1) return kNoCode;
+    work::detail::add_global(1);
     outcomes_.push_back(outcome);
     return static_cast<std::uint32_t>(outcomes_.size() - 1);
 }
 
-ChainMemo::State ChainMemo::state_slow(Chain kind, std::uint32_t pos, std::uint32_t& index) const noexcept {
+ChainMemo::State ChainMemo::state_slow(Chain kind, std::uint32_t pos, std::uint32_t& code) const noexcept {
     const std::size_t k = static_cast<std::size_t>(kind);
     const std::size_t page = pos >> kPageBits;
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
     if (page < known_pages_[k].size() && known_pages_[k][page] && (known_pages_[k][page]->bits[word] & bit) != 0) {
         const KnownPage& p = *known_pages_[k][page];
-        const std::uint32_t slot = p.outcome[word];
-        if ((slot & kMulti) == 0) {
-            index = slot;
+        if ((p.multi >> word & 1) == 0) {
+            code = p.outcome[word];
         } else {
             const auto rank = __builtin_popcountll(p.bits[word] & (bit - 1));
-            index = multi_[slot & ~kMulti][static_cast<std::size_t>(rank)];
+            code = multi_[p.outcome[word]][static_cast<std::size_t>(rank)];
         }
         return State::Known;
     }
@@ -38,7 +39,7 @@ ChainMemo::State ChainMemo::state_slow(Chain kind, std::uint32_t pos, std::uint3
 
 void ChainMemo::commit_once(std::size_t mark) {
     if (mark >= once_log_.size()) return;
-    work::detail::add(once_log_.size() - mark);
+    work::detail::add_global(once_log_.size() - mark);
     for (std::size_t i = mark; i < once_log_.size(); ++i) mark_once(once_log_[i].kind, once_log_[i].pos);
     once_log_.resize(mark);
 }
@@ -50,7 +51,7 @@ void ChainMemo::mark_once(Chain kind, std::uint32_t pos) {
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<OncePage>();
-        work::detail::add(sizeof(OncePage));
+        work::detail::call_global(sizeof(OncePage));
     }
     pages[page]->bits[(pos >> 6) & (kPageWords - 1)] |= std::uint64_t{1} << (pos & 63);
     held(pos);
@@ -67,22 +68,9 @@ void ChainMemo::read_again(std::uint32_t pos, std::uint32_t& previous) {
     again_log_.push_back(static_cast<std::uint8_t>(delta));
 }
 
-void ChainMemo::known_from(Chain kind, std::size_t mark, const Outcome& outcome) {
-    // A short leaf chain keeps nothing (see is_leaf), nor does a chain once
-    // the outcomes' indices would not fit in 31 bits.
-    std::size_t entries = 0;
-    for (std::size_t i = mark; i < again_log_.size() && entries < kShortLeafRun; ++i) entries += (again_log_[i] & 0x80) == 0;
-    if ((is_leaf(kind) && entries < kShortLeafRun) || outcomes_.size() >= kMulti - 1) {
-        again_log_.resize(mark);
-        return;
-    }
-    known_from(kind, mark, add_outcome(outcome));
-}
-
-void ChainMemo::known_from(Chain kind, std::size_t mark, std::uint32_t index) {
-    std::size_t entries = 0;
-    for (std::size_t i = mark; i < again_log_.size() && entries < kShortLeafRun; ++i) entries += (again_log_[i] & 0x80) == 0;
-    if (is_leaf(kind) && entries < kShortLeafRun) {
+void ChainMemo::known_from(Chain kind, std::size_t mark, std::uint32_t code) {
+    // A chain whose outcome the table has no room for keeps nothing.
+    if (code == kNoCode) {
         again_log_.resize(mark);
         return;
     }
@@ -96,42 +84,42 @@ void ChainMemo::known_from(Chain kind, std::size_t mark, std::uint32_t index) {
             if ((byte & 0x80) == 0) break;
         }
         pos += delta;
-        work::detail::add(1);
-        mark_known(kind, pos, index);
+        work::detail::add_global(1);
+        mark_known(kind, pos, code);
     }
     again_log_.resize(mark);
 }
 
-void ChainMemo::mark_known(Chain kind, std::uint32_t pos, std::uint32_t index) {
+void ChainMemo::mark_known(Chain kind, std::uint32_t pos, std::uint32_t code) {
     auto& pages = known_pages_[static_cast<std::size_t>(kind)];
     const std::size_t page = pos >> kPageBits;
     if (page < first_live_page_) return;
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<KnownPage>();
-        std::fill_n(pages[page]->outcome, kPageWords, kEmpty);
         ++known_pages_live_;
-        work::detail::add(sizeof(KnownPage));
+        work::detail::call_global(sizeof(KnownPage));
     }
     KnownPage& p = *pages[page];
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
     // Known already: the outcome from a position is always the same.
     if ((p.bits[word] & bit) != 0) return;
-    std::uint32_t& slot = p.outcome[word];
-    if (slot == kEmpty || slot == index || ((slot & kMulti) == 0 && outcomes_[slot] == outcomes_[index])) {
-        if (slot == kEmpty) slot = index;
-    } else {
-        if ((slot & kMulti) == 0) {
-            // The word's positions take their outcomes one by one.
-            work::detail::add(64);
-            multi_.emplace_back(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])), slot);
-            slot = kMulti | static_cast<std::uint32_t>(multi_.size() - 1);
+    if (p.bits[word] == 0) {
+        p.outcome[word] = code;
+    } else if ((p.multi >> word & 1) != 0 || !same_outcome(p.outcome[word], code)) {
+        if ((p.multi >> word & 1) == 0) {
+            // The word's positions take their codes one by one.
+            work::detail::add_global(1);
+            multi_.emplace_back(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])), p.outcome[word]);
+            p.outcome[word] = static_cast<std::uint32_t>(multi_.size() - 1);
+            p.multi |= std::uint64_t{1} << word;
         }
-        MultiWord& outcomes = multi_[slot & ~kMulti];
+        MultiWord& codes = multi_[p.outcome[word]];
         const auto rank = __builtin_popcountll(p.bits[word] & (bit - 1));
-        work::detail::add(1 + outcomes.size());
-        outcomes.insert(outcomes.begin() + rank, index);
+        work::detail::call_global(4 * codes.size());
+        if (codes.size() == codes.capacity()) codes.reserve(codes.size() + 8);  // a word holds at most 64
+        codes.insert(codes.begin() + rank, code);
     }
     p.bits[word] |= bit;
     held(pos);

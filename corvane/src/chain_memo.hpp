@@ -1,7 +1,71 @@
 // The memo that keeps every parse linear in its text, and the argument that
 // it does.
 //
-// ARGUMENT_PLACEHOLDER
+// The parse. Every parser reads the rest of the text from its position and
+// never looks back. Its loops over a variable number of things are chains:
+// a repetition or separated list (repeat, separated_list in detail.hpp)
+// inside an enclosing piece (a body and its closing brace, a block, a list
+// and its braces), of 14 kinds (Chain). The one other loop is the top-level
+// one (ltm.cpp), whose position only moves forward. Outside its chains, a
+// piece makes a fixed number of primitive calls: scans, keyword compares,
+// memo lookups.
+//
+// The memo. Elements read only the text after them, so from a position where
+// an element of a kind succeeded, the rest of its chain and of the enclosing
+// piece has one outcome whoever gets there: an end, or an error whose input
+// runs to the end of the text. For each kind and such position the memo
+// holds a state:
+// - Unread. An element read and succeeding there is logged (read_once). The
+//   log is entered (ReadOnce) when a piece around the element fails, or when
+//   it outgrows its cap; it is dropped when the object it belongs to is read,
+//   for then the text is consumed: no later attempt starts before its end.
+// - ReadOnce. An element read there again is logged with its chain
+//   (read_again); when the chain ends, its outcome is entered for them
+//   (Known). A chain ends before any later reading of its own kind can reach
+//   these positions: no kind is nested in itself.
+// - Known. A chain that reaches the position stops: it fails with the known
+//   error, or its enclosing piece ends at the known end. Only chains whose
+//   elements carry values (a list's words, a pool's members) read on in the
+//   exact mode, once for each object that is read (parse_complete).
+// Between an element's first reading and the entry of its log there is no
+// second: within one object attempt, the text before a successful element is
+// read again only after a chain around it fails, which enters the log first.
+// Elements that fail are not logged: one ends each chain reading.
+//
+// Steps (corvane/work.hpp) come in two kinds, which a counting build keeps
+// apart (work_count.hpp) to check this argument as it goes:
+// - A reading's own steps. A reading is an element of a chain (with the
+//   separator before it), a top-level item, or a whole single-object parse;
+//   its own steps are those it takes while it is under way, less those of
+//   the readings nested in it that succeed (theirs) and those of the second
+//   kind. They include the element that fails at the end of each chain it
+//   starts, the lookups, logs and closing braces of those chains, and the
+//   readings of the exact mode's headers. There is no loop among them, so
+//   their number is bounded: no reading takes more than kReadingSteps
+//   (64; the largest seen is about 40), which the counting build checks.
+// - Steps bounded over the whole parse: the long scans' blocks (each 64-byte
+//   block is scanned at most once for each of the 11 stop sets:
+//   scan_index.hpp), memory set up for the memo and the index (at most a
+//   fixed share of the text, page by page), log entries entered (one for
+//   each logged reading), known entries and their outcomes (at most 6 for
+//   each second reading), values kept, moved, copied into the configuration
+//   and freed (at most 5 for each successful reading), and the top-level
+//   scanner's blocks, loads and look-backs (each search covers text that no
+//   search of its kind covers again, and a window is loaded at most three
+//   times for each kilobyte the parse passes; about 2 steps a byte in all).
+//
+// The bound. A successful reading of an element of kind k at position p
+// happens at most three times: once Unread, once ReadOnce, once in exact
+// mode. So there are at most 3 × 14 × (n + 1) of them in a text of n bytes,
+// and at most n + 1 top-level items, each taking at most 64 steps of its
+// own and bringing at most 13 steps of the second kind. In all, at most
+// (3 × 14 × (64 + 13) + 64 + 4) × (n + 1) = 3302 × (n + 1) steps, within
+// work::kBound = 4096 × (n + 1). The largest ratio of steps to bytes seen on
+// hostile texts and in fuzzing is far lower (about 15): most positions are
+// element positions of one or two kinds, and read once.
+//
+// Texts of 4 GiB or more go without the memo and the index: positions are
+// 32-bit.
 #pragma once
 
 #include <cstddef>
@@ -35,16 +99,6 @@ enum class Chain : std::uint8_t {
 };
 inline constexpr std::size_t kChains = static_cast<std::size_t>(Chain::Count);
 
-// The chains whose elements hold no chain: a word, a line, a pair, a record.
-constexpr bool is_leaf(Chain kind) noexcept {
-    return kind == Chain::BlockLines || kind == Chain::Words || kind == Chain::Pairs || kind == Chain::ContextLines ||
-           kind == Chain::DataGroupRecords;
-}
-// A leaf chain that read fewer elements a second time than this does not
-// keep them: reading them again costs no more than that many elements, each
-// of a fixed number of steps.
-inline constexpr std::size_t kShortLeafRun = 4;
-
 // How a chain's enclosing piece ends from an element position: at a known
 // end, or with a known error. Errors are kept as the position where their
 // input begins, which runs to the end of the text.
@@ -70,13 +124,23 @@ public:
     void set_size(std::size_t size) noexcept;
 
     // What the memo holds for an element of `kind` at `pos`. For Known,
-    // `index` is set to the outcome's.
-    State state(Chain kind, std::uint32_t pos, std::uint32_t& index) const noexcept {
+    // `code` is set to its outcome's code (outcome_of).
+    State state(Chain kind, std::uint32_t pos, std::uint32_t& code) const noexcept {
         if (pos < lo_ || pos > hi_) return State::Unread;  // nothing held there (nor anywhere, when empty)
-        return state_slow(kind, pos, index);
+        return state_slow(kind, pos, code);
     }
-    const Outcome& outcome(std::uint32_t index) const noexcept { return outcomes_[index]; }
-    std::uint32_t add_outcome(const Outcome& outcome);
+    // An outcome as the memo keeps it: a success ends where its code says;
+    // other outcomes are kept in a table.
+    Outcome outcome_of(std::uint32_t code) const noexcept {
+        if ((code & kInline) == 0) return outcomes_[code];
+        Outcome o;
+        o.ok = true;
+        o.at = code & ~kInline;
+        return o;
+    }
+    // kNoCode when the table is full: the outcome is then not kept.
+    std::uint32_t code_of(const Outcome& outcome);
+    static constexpr std::uint32_t kNoCode = UINT32_MAX;
 
     // First readings wait in a log until the piece they belong to fails
     // (then they are entered as read once) or the object they belong to is
@@ -98,8 +162,7 @@ public:
     // elements end first.
     std::size_t again_mark() const noexcept { return again_log_.size(); }
     void read_again(std::uint32_t pos, std::uint32_t& previous);
-    void known_from(Chain kind, std::size_t mark, std::uint32_t index);
-    void known_from(Chain kind, std::size_t mark, const Outcome& outcome);
+    void known_from(Chain kind, std::size_t mark, std::uint32_t code);
 
     // No later attempt starts before `pos`: what lies before it is let go.
     void forget_before(std::uint32_t pos) noexcept {
@@ -108,18 +171,19 @@ public:
 
 private:
     // One page of positions of one chain kind: which were read once, and
-    // which are known, with the outcome of each 64-position word, or kMulti
-    // plus the index of the word's outcomes in multi_.
+    // which are known, with the outcome code of each 64-position word; a word
+    // whose positions have several (a bit of `multi`) has instead the index
+    // of its codes in multi_.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
-    static constexpr std::uint32_t kMulti = 0x80000000u;
+    static constexpr std::uint32_t kInline = 0x80000000u;  // a success, at the rest of the code
     struct OncePage {
         std::uint64_t bits[kPageWords];
     };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
         std::uint32_t outcome[kPageWords];
+        std::uint64_t multi;
     };
     struct OnceEntry {
         std::uint32_t pos;
@@ -133,7 +197,10 @@ private:
     State state_slow(Chain kind, std::uint32_t pos, std::uint32_t& index) const noexcept;
     void forget_pages_before(std::uint32_t pos) noexcept;
     void mark_once(Chain kind, std::uint32_t pos);
-    void mark_known(Chain kind, std::uint32_t pos, std::uint32_t index);
+    void mark_known(Chain kind, std::uint32_t pos, std::uint32_t code);
+    bool same_outcome(std::uint32_t a, std::uint32_t b) const noexcept {
+        return a == b || ((a & kInline) == 0 && (b & kInline) == 0 && outcomes_[a] == outcomes_[b]);
+    }
     void held(std::uint32_t pos) noexcept {
         if (pos < lo_) lo_ = pos;
         if (pos > hi_) hi_ = pos;

@@ -68,7 +68,10 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     s = t;
     // Keys once each, in the order they first appear; a later value replaces.
     UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
-    for (const auto& [key, value] : list) records.put(key, value);
+    for (const auto& [key, value] : list) {
+        work::detail::call_global(key.size());  // hashed and compared
+        records.put(key, value);
+    }
     return true;
 }
 

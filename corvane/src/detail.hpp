@@ -270,9 +270,9 @@ public:
     bool known(Sv s) {
         if (!on_) return false;
         work::detail::add(1);
-        std::uint32_t index = 0;
-        if (ctx_.memo.state(kind_, ctx_.pos(s), index) != ChainMemo::State::Known) return false;
-        const Outcome& outcome = ctx_.memo.outcome(index);
+        std::uint32_t code = 0;
+        if (ctx_.memo.state(kind_, ctx_.pos(s), code) != ChainMemo::State::Known) return false;
+        const Outcome outcome = ctx_.memo.outcome_of(code);
         if (outcome.ok) {
             if (values_) {
                 if (ctx_.exact) return false;
@@ -284,7 +284,7 @@ public:
             ctx_.err = ctx_.decode(outcome);
             ctx_.memo.commit_once(once_mark_);
         }
-        end_with(index);
+        end_with(code);
         return true;
     }
     bool jumped() const noexcept { return jumped_; }
@@ -293,8 +293,8 @@ public:
     void read(Sv s) {
         if (!on_) return;
         const std::uint32_t pos = ctx_.pos(s);
-        std::uint32_t index = 0;
-        switch (ctx_.memo.state(kind_, pos, index)) {
+        std::uint32_t code = 0;
+        switch (ctx_.memo.state(kind_, pos, code)) {
             case ChainMemo::State::Unread:
                 ctx_.memo.read_once(kind_, pos);
                 break;
@@ -310,7 +310,7 @@ public:
     bool failed() {
         if (on_) {
             Outcome outcome;
-            if (ctx_.encode(ctx_.err, outcome)) end_with(outcome);
+            end_with(ctx_.encode(ctx_.err, outcome) ? ctx_.memo.code_of(outcome) : ChainMemo::kNoCode);
             ctx_.memo.commit_once(once_mark_);
         }
         return false;
@@ -332,18 +332,15 @@ public:
             Outcome outcome;
             outcome.ok = true;
             outcome.at = ctx_.pos(t);
-            ctx_.memo.known_from(kind_, again_mark_, outcome);
+            ctx_.memo.known_from(kind_, again_mark_, ctx_.memo.code_of(outcome));
         }
         return true;
     }
 
 private:
     // The chain's outcome is known: its second readings are entered with it.
-    void end_with(std::uint32_t index) {
-        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, index);
-    }
-    void end_with(const Outcome& outcome) {
-        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, outcome);
+    void end_with(std::uint32_t code) {
+        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, code);
     }
 
     Ctx& ctx_;
@@ -446,16 +443,20 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
     Sv t = s;
     bool first = true;
     for (;;) {
-        // The first element of a one-or-more chain is not looked up: its
-        // failure is the chain's own error, not the end of the list.
-        const bool looked_up = run != nullptr && !(first && one_or_more);
-        if (looked_up && run->known(t)) return run->jumped();
+        work::detail::open_reading();
+        // A position is known only where an element succeeded, so what the
+        // memo knows holds for a first element as for any other.
+        if (run != nullptr && run->known(t)) {
+            work::detail::close_reading(false);
+            return run->jumped();
+        }
         Sv before = t;
         const bool read = item(t);
         // Only elements that succeed are logged: an element that fails ends
         // the chain, and reading it again costs what reading it did, once
         // for each reading of the chain (see chain_memo.hpp).
         if (run != nullptr && read) run->read(before);
+        work::detail::close_reading(read);
         if (!read) {
             if (!ordinary(c) || (first && one_or_more)) return run != nullptr ? run->failed() : false;
             t = before;
@@ -479,27 +480,44 @@ template <class Elem, class Sep>
 bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
     auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
-    if (run != nullptr && run->known(t)) return run->jumped();
+    work::detail::open_reading();
+    if (run != nullptr && run->known(t)) {
+        work::detail::close_reading(false);
+        return run->jumped();
+    }
     const Sv start = t;
-    if (!elem(t)) return ordinary(c) || failed();  // empty list, nothing consumed (and not logged)
+    if (!elem(t)) {
+        work::detail::close_reading(false);
+        return ordinary(c) || failed();  // empty list, nothing consumed (and not logged)
+    }
     if (run != nullptr) run->read(start);
+    work::detail::close_reading(true);
     for (;;) {
+        // The separator is read as part of the element after it.
+        work::detail::open_reading();
         Sv u = t;
         if (!sep(u)) {
+            work::detail::close_reading(false);
             if (!ordinary(c)) return failed();
             break;
         }
         if (u.size() == t.size()) {
+            work::detail::close_reading(false);
             fail(c, t, ErrorKind::SeparatedList);
             return failed();
         }
-        if (run != nullptr && run->known(u)) return run->jumped();
+        if (run != nullptr && run->known(u)) {
+            work::detail::close_reading(false);
+            return run->jumped();
+        }
         const Sv element = u;
         if (!elem(u)) {
+            work::detail::close_reading(false);
             if (!ordinary(c)) return failed();
             break;
         }
         if (run != nullptr) run->read(element);
+        work::detail::close_reading(true);
         t = u;
     }
     s = t;
@@ -564,7 +582,8 @@ inline bool number_value(Ctx& c, Sv& s, std::uint16_t& out) {
         value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
         ++i;
     }
-    work::detail::call(i + 1);
+    work::detail::add(1);
+    if (i >= 64) work::detail::add_global(work::detail::blocks(i + 1) - 1);
     if (i == digits || value > 65535 || (i < t.size() && !is_eol(t[i]))) return fail(c, t, ErrorKind::Digit);
     out = static_cast<std::uint16_t>(value);
     s = after(t, i);
@@ -699,6 +718,7 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
 // of `input` with a context of its own.
 template <class T, class Parse>
 ParseResult<T> parse_entry(Sv input, Parse&& parse) {
+    work::detail::Reading reading;
     Ctx c(input);
     T value{};
     if (!parse_complete(c, input, value, parse)) return ParseResult<T>(c.err);

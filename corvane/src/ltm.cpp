@@ -34,7 +34,6 @@ enum class Header { None, Virtual, Pool, SnatPool, DataGroup, Partition, SnatPoo
 // with "Tag" at once. SnatPoolCut: the text ends with a beginning of
 // "ltm snatpool", where the streaming keyword asks for more input.
 Header header_at(Sv s) noexcept {
-    work::detail::add(1);
     if (s.front() == 'a') return s.starts_with("auth partition") ? Header::Partition : Header::None;
     if (s.size() < 12 && Sv("ltm snatpool").starts_with(s)) return Header::SnatPoolCut;
     if (s.size() < 5 || s.substr(0, 4) != "ltm ") return Header::None;
@@ -109,7 +108,7 @@ public:
             close_ = scan.next_close(from_);
             if (close_ < size) {
                 stop_ = last_non_blank(d, open, close_);
-                work::detail::call(close_ - stop_);
+                work::detail::call_global(close_ - stop_);
                 fits_ = (class_of(d[stop_]) & (kTab | kEol)) != 0;
             }
         }
@@ -149,11 +148,28 @@ private:
 class LtmCollector final : public LtmSink {
 public:
     explicit LtmCollector(LTM& ltm) noexcept : ltm_(ltm) {}
-    void add(Partition&& p) override { ltm_.partitions.push_back(p); }
-    void add(Virtual&& v) override { ltm_.virtual_servers.push_back(v); }
-    void add(Pool&& p) override { ltm_.pools.push_back(p); }
-    void add(SnatPool&& p) override { ltm_.snat_pools.push_back(p); }
-    void add(DataGroup&& d) override { ltm_.data_groups.push_back(d); }
+    void add(Partition&& p) override {
+        work::detail::add_global(1);
+        ltm_.partitions.push_back(p);
+    }
+    void add(Virtual&& v) override {
+        std::size_t values = 1 + v.profiles.size() + v.vlans.size() + v.rules.size() + v.security_log_profiles.size();
+        for (const PolicyEntry& policy : v.policies) values += 1 + policy.lines.size();
+        work::detail::add_global(values);
+        ltm_.virtual_servers.push_back(v);
+    }
+    void add(Pool&& p) override {
+        work::detail::add_global(1 + p.members.size());
+        ltm_.pools.push_back(p);
+    }
+    void add(SnatPool&& p) override {
+        work::detail::add_global(1 + p.members.size());
+        ltm_.snat_pools.push_back(p);
+    }
+    void add(DataGroup&& d) override {
+        work::detail::add_global(1 + d.records.size());
+        ltm_.data_groups.push_back(d);
+    }
 
 private:
     LTM& ltm_;
@@ -201,6 +217,7 @@ private:
             if (last_eol != SIZE_MAX) line = scan_.next_non_ws(last_eol);
             // A first word that begins like no object keyword: the line is
             // plain unless a later flag on it says otherwise.
+            work::detail::add_global(1);  // each flagged byte is passed over once
             if (flag == line && flag < tail_ && d_[flag] != '{' &&
                 header_at(Sv(d_ + flag, size_ - flag)) == Header::None) {
                 from = flag + 1;
@@ -224,7 +241,7 @@ private:
         std::size_t word = end;
         while (word > lower && !is_ws(d_[word - 1])) --word;
         // What the search from `lower` passed over, read back once.
-        work::detail::call(line - word);
+        work::detail::call_global(line - word);
         if (word == lower) return lower_is_line_start ? word : line;
         // Alone on its line when the white space before it holds a line end;
         // after a line end `lower` is one, so the walk stops there.
@@ -259,6 +276,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
     std::size_t t = size == 0 ? 0 : landing.at_line_start(scan.next_non_ws(0));
     std::size_t open = landing.second_word_open();  // SIZE_MAX: not known
     while (t < size) {
+        work::detail::Reading reading;  // one top-level item
         work::detail::add(1);
         const char first = d[t];
         if (first == 'l' || first == 'a') {

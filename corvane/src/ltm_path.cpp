@@ -4,6 +4,7 @@
 #include "corvane/ltm_path.hpp"
 
 #include "detail.hpp"
+#include "work_count.hpp"
 
 namespace corvane {
 
@@ -167,7 +168,9 @@ LtmPath LtmPath::make(std::string_view text) noexcept {
     // white space: nothing to trim.
     auto visible_ascii = [](char ch) { return static_cast<unsigned char>(ch) - 0x21u < 0x5Fu; };
     if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return LtmPath{text};
-    return LtmPath{trim_white_space(text)};
+    const std::string_view trimmed = trim_white_space(text);
+    work::detail::call_global(text.size() - trimmed.size() + 2);
+    return LtmPath{trimmed};
 }
 
 std::optional<std::string_view> LtmPath::name() const noexcept {

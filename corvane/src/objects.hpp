@@ -119,9 +119,11 @@ template <class T, class Read>
 bool replace_by_appending(std::vector<T>& out, Read&& read) {
     const auto kept = static_cast<std::ptrdiff_t>(out.size());
     if (!read(out)) {
+        work::detail::add_global(out.size() - static_cast<std::size_t>(kept));
         out.erase(out.begin() + kept, out.end());
         return false;
     }
+    work::detail::add_global(out.size());
     out.erase(out.begin(), out.begin() + kept);
     return true;
 }
@@ -155,6 +157,7 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
 // test every optional field on the way.
 template <class T, class... Lists>
 void reset_keeping_lists(T& value, Lists T::*... lists) noexcept {
+    work::detail::add_global((1 + ... + (value.*lists).size()));
     auto kept = std::make_tuple(std::move(value.*lists)...);
     std::destroy_at(&value);
     ::new (static_cast<void*>(&value)) T;

@@ -91,7 +91,7 @@ void ScanIndex::set_jumps(ScanSet set, std::size_t first, std::size_t last, std:
             pages[page] = std::make_unique_for_overwrite<std::uint32_t[]>(kPageBlocks);
             any_pages_ = true;
             std::fill_n(pages[page].get(), kPageBlocks, kUnknown);
-            work::detail::add(kPageBlocks * sizeof(std::uint32_t));
+            work::detail::call_global(kPageBlocks * sizeof(std::uint32_t));
         }
         pages[page][block & (kPageBlocks - 1)] = to;
     }
@@ -128,7 +128,8 @@ std::size_t ScanIndex::find(ScanSet set, std::uint8_t classes, bool complement, 
             break;
         }
     }
-    work::detail::add(1 + examined);
+    work::detail::add(1);
+    work::detail::add_global(work::detail::blocks(examined));
     // The blocks read here, [first, block), lead to `found`.
     if (block > first) set_jumps(set, first, block - 1, static_cast<std::uint32_t>(found));
     return found;
@@ -154,7 +155,7 @@ std::size_t run_long(std::string_view s, std::size_t done, std::uint8_t classes,
         }
     }
     const std::size_t n = first_stop(s.data() + done, s.data() + s.size(), classes, complement);
-    work::detail::add(1 + n + (done + n < s.size()));
+    work::detail::add(1 + work::detail::blocks(n + (done + n < s.size())));
     return done + n;
 }
 

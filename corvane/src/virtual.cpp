@@ -22,6 +22,7 @@ bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
         return true;
     };
     auto close = [&](Sv& u) { return tag_padded(c, u, "}"); };
+    work::detail::add(1);
     if (!skip_ws(t).starts_with("context")) {
         // No context line: nothing to repeat (and to remember).
         if (!close(t)) return false;

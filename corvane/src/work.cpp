@@ -5,14 +5,19 @@
 namespace corvane::work {
 
 namespace detail {
-thread_local std::uint64_t g_steps = 0;
-thread_local bool g_memo_off = false;
-thread_local bool g_index_off = false;
+thread_local Counter g_counter;
 }  // namespace detail
 
-std::uint64_t steps() noexcept { return detail::g_steps; }
-void set_memo(bool on) noexcept { detail::g_memo_off = !on; }
-void set_index(bool on) noexcept { detail::g_index_off = !on; }
+std::uint64_t steps() noexcept { return detail::g_counter.steps; }
+
+std::uint64_t take_largest_reading() noexcept {
+    const std::uint64_t largest = detail::g_counter.largest;
+    detail::g_counter.largest = 0;
+    return largest;
+}
+
+void set_memo(bool on) noexcept { detail::g_counter.memo_off = !on; }
+void set_index(bool on) noexcept { detail::g_counter.index_off = !on; }
 
 }  // namespace corvane::work
 #endif

@@ -4,8 +4,9 @@ configurations.
 
 Writes texts from bench/gen_config.py (each profile it has, small sizes,
 several seeds) with line-ending and white-space variants, and the hostile
-shapes of bench/hostile.py (short units repeated, at sizes where the
-reference, which reads them in quadratic time, is still quick), to a
+shapes of bench/hostile.py (short units repeated, long lines among them, at
+sizes where the reference, which reads them in quadratic time, is still
+quick), to a
 temporary directory, and runs the comparison probe given as the argument on
 them: every text must give the same records, rest and error under both
 parsers.
@@ -51,9 +52,11 @@ def hostile_texts():
         import hostile
     finally:
         sys.path.pop(0)
-    for i, (_, unit, tail) in enumerate(hostile.shapes()):
-        for size in HOSTILE_SIZES:
-            yield f"hostile-{i}-{size}", hostile.text_of(unit, tail, size).encode()
+    for i, shape in enumerate(hostile.shapes()):
+        # Long lines are many: the reference, quadratic on them, reads them
+        # at the two smaller sizes.
+        for size in HOSTILE_SIZES[:2] if shape.name.startswith("line ") else HOSTILE_SIZES:
+            yield f"hostile-{i}-{size}", shape.text(size).encode()
 
 
 def variants(text, seed):

@@ -1,14 +1,18 @@
 // Reads each file named on the command line and parses it with the whole-
 // configuration parser and with each single-object parser, printing one line
 // per file: its size, then for each parser the steps it took (a counting
-// build; "-" elsewhere) and the memory it added at its peak, in bytes: what
-// it holds while it reads (the whole-configuration parser hands its objects
-// to a sink that drops them).
+// build; "-" elsewhere), the memory it held at its peak beyond what it leaves
+// (its result included), in bytes: what it holds while it reads (the
+// whole-configuration parser hands its objects to a sink that drops them);
+// the most steps that one reading took of its own ("-" elsewhere); and the
+// objects it read (for a single-object parser, 1 when the object reads).
 //
 //     work_probe [--no-memo] [--no-index] FILE...
+//     work_probe --bounds
 //
 // --no-memo and --no-index parse without the chain memo or the scan index
-// (counting builds only), to show what the bound owes to each.
+// (counting builds only), to show what the bound owes to each. --bounds
+// prints work::kBound and work::kReadingSteps.
 #include <malloc.h>
 
 #include <algorithm>
@@ -51,26 +55,32 @@ void release(void* p) noexcept {
 struct Measure {
     unsigned long long steps;
     std::size_t added;
+    unsigned long long largest;  // the most steps of one reading
+    int objects;                 // objects read
 };
 
 // Drops every object: what a parse holds while it reads, without what it
 // returns.
 class Drop final : public corvane::LtmSink {
 public:
-    void add(corvane::Partition&&) override {}
-    void add(corvane::Virtual&&) override {}
-    void add(corvane::Pool&&) override {}
-    void add(corvane::SnatPool&&) override {}
-    void add(corvane::DataGroup&&) override {}
+    void add(corvane::Partition&& p) override { objects += p.name != "Common"; }
+    void add(corvane::Virtual&&) override { ++objects; }
+    void add(corvane::Pool&&) override { ++objects; }
+    void add(corvane::SnatPool&&) override { ++objects; }
+    void add(corvane::DataGroup&&) override { ++objects; }
+    int objects = 0;
 };
 
+// The memory a parse adds is its peak above what it leaves, its result
+// included: what it held while it read, beyond what it returns.
 template <class Parse>
 Measure measure(Parse&& parse) {
-    const std::size_t before = g_live;
     g_peak = g_live;
     const unsigned long long start = corvane::work::steps();
-    parse();
-    return Measure{corvane::work::steps() - start, g_peak - before};
+    (void)corvane::work::take_largest_reading();
+    const auto result = parse();
+    return Measure{corvane::work::steps() - start, g_peak - g_live, corvane::work::take_largest_reading(),
+                   result.ok() ? 1 : 0};
 }
 
 }  // namespace
@@ -89,6 +99,10 @@ int main(int argc, char** argv) {
 #if defined(CORVANE_COUNT_WORK)
             corvane::work::set_memo(false);
 #endif
+        } else if (std::strcmp(argv[first], "--bounds") == 0) {
+            std::printf("bound=%llu reading=%llu\n", static_cast<unsigned long long>(corvane::work::kBound),
+                        static_cast<unsigned long long>(corvane::work::kReadingSteps));
+            return 0;
         } else if (std::strcmp(argv[first], "--no-index") == 0) {
 #if defined(CORVANE_COUNT_WORK)
             corvane::work::set_index(false);
@@ -111,26 +125,26 @@ int main(int argc, char** argv) {
             text = buf.str();
         }
         using namespace corvane;
-        const Measure results[] = {
-            measure([&] {
-                Drop drop;
-                (void)LTM::parse(text, drop);
-            }),
-            measure([&] { (void)Virtual::parse(text); }),
-            measure([&] { (void)Pool::parse(text); }),
-            measure([&] { (void)PoolMember::parse(text); }),
-            measure([&] { (void)MemberFqdn::parse(text); }),
-            measure([&] { (void)SnatPool::parse(text); }),
-            measure([&] { (void)DataGroup::parse(text); }),
-            measure([&] { (void)Partition::parse(text); }),
+        Drop drop;
+        Measure results[] = {
+            measure([&] { return LTM::parse(text, drop); }),
+            measure([&] { return Virtual::parse(text); }),
+            measure([&] { return Pool::parse(text); }),
+            measure([&] { return PoolMember::parse(text); }),
+            measure([&] { return MemberFqdn::parse(text); }),
+            measure([&] { return SnatPool::parse(text); }),
+            measure([&] { return DataGroup::parse(text); }),
+            measure([&] { return Partition::parse(text); }),
         };
+        results[0].objects = drop.objects;
         const char* names[] = {"ltm", "virtual", "pool", "member", "fqdn", "snatpool", "datagroup", "partition"};
         std::printf("%s size=%zu", argv[i], text.size());
         for (std::size_t k = 0; k < std::size(results); ++k) {
             if (work::kCounted) {
-                std::printf(" %s=%llu/%zu", names[k], results[k].steps, results[k].added);
+                std::printf(" %s=%llu/%zu/%llu/%d", names[k], results[k].steps, results[k].added, results[k].largest,
+                            results[k].objects);
             } else {
-                std::printf(" %s=-/%zu", names[k], results[k].added);
+                std::printf(" %s=-/%zu/-/%d", names[k], results[k].added, results[k].objects);
             }
         }
         std::printf("\n");
