@@ -597,7 +597,7 @@ inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     return true;
 }
 // ws, key_value
-inline bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
+[[gnu::always_inline]] inline bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     Sv t = skip_ws(s);
     if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
     s = t;
