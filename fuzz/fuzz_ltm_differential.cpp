@@ -2,8 +2,9 @@
 // corvane/tests/reference): the same records, rest and error on any text,
 // for the whole configuration and for each single-object parser. Also on the
 // input read as a repeat count (its first byte) and a unit repeated that many
-// times, the shape of text that makes a parser read the same stretch again:
-// the memo that keeps the parsers linear must not change what they read.
+// times, on its lines or on one, the shape of text that makes a parser read
+// the same stretch again: the memo that keeps the parsers linear must not
+// change what they read.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -32,8 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The reference takes time in the square of such texts: they stay
         // short.
         constexpr std::size_t kMaxRepeated = 16 * 1024;
-        const std::string_view unit = text.substr(1);
-        std::size_t times = 2 + data[0] % 48;
+        // With the first byte's high bit, the unit on one line: its line ends
+        // become blanks.
+        std::string unit(text.substr(1));
+        if ((data[0] & 0x80) != 0) {
+            for (char& ch : unit) {
+                if (ch == '\n' || ch == '\r') ch = ' ';
+            }
+        }
+        std::size_t times = 2 + (data[0] & 0x7F) % 48;
         if (times * unit.size() > kMaxRepeated) times = std::max<std::size_t>(2, kMaxRepeated / unit.size());
         if (times * unit.size() <= 2 * kMaxRepeated) {
             std::string repeated;

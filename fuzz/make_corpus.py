@@ -2,8 +2,8 @@
 """Writes the seed corpus of every fuzz harness: the example configurations
 (whole, split into blocks, and the paths and destinations inside them), a
 small generated configuration, the hostile shapes of the benchmarks (a repeat
-count and a unit, as the differential harness reads them, and the unit
-repeated), and the text literals of the C++ and Python tests, each sent to
+count and a unit, as the differential harness reads them, a mode and a unit
+for the work harness, and the unit repeated), and the text literals of the C++ and Python tests, each sent to
 the harness of the parser it tests.
 
 usage: make_corpus.py OUTDIR
@@ -55,7 +55,7 @@ TEST_FILES = {
 }
 
 # Harnesses that take the seeds of another as well.
-SAME_SEEDS = {"ltm": ["ltm_differential"]}
+SAME_SEEDS = {"ltm": ["ltm_differential", "work"]}
 
 # The reader harnesses take the record type from the first byte, in this
 # order (see fuzz/reader_fuzz.hpp).
@@ -194,9 +194,16 @@ def seed_hostile(corpus):
         return
     finally:
         sys.path.pop(0)
+    heads = ["", "ltm virtual v {\n", "ltm pool p {\n", "ltm snatpool s {\n", "ltm data-group internal d {\n",
+             "auth partition a {\n", "ltm pool p {\n members {\n", "ltm virtual v {\n profiles {\n"]
     for shape in hostile.shapes():
         corpus.add_only("ltm_differential", bytes([20]) + (shape.head + shape.unit + shape.tail).encode())
         corpus.add_only("ltm", shape.text(2000))
+        # For the work harness: a head, the unit on its lines or on one, 64
+        # times (see fuzz_work.cpp).
+        head = heads.index(shape.head) if shape.head in heads else 0
+        one_line = 8 if shape.name.startswith("line ") else 0
+        corpus.add_only("work", bytes([4 << 4 | one_line | head]) + (shape.unit + shape.tail).encode())
 
 
 def cpp_literals(text):

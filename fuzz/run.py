@@ -21,6 +21,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 # Longest input per harness; the rest take libFuzzer's choice (the seeds).
 MAX_LEN = {"ltm_path": 1024, "destination": 1024}
+# Harnesses steered by the operands of comparisons as well as by coverage.
+VALUE_PROFILE = {"work"}
 
 
 def run_one(build, name, seconds):
@@ -37,6 +39,8 @@ def run_one(build, name, seconds):
     cmd.append(f"-dict={own if own.exists() else HERE / 'ltm.dict'}")
     if name in MAX_LEN:
         cmd.append(f"-max_len={MAX_LEN[name]}")
+    if name in VALUE_PROFILE:
+        cmd.append("-use_value_profile=1")
     cmd += [str(work), str(seeds)]
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1:allocator_may_return_null=1")
@@ -48,9 +52,11 @@ def run_one(build, name, seconds):
     text = log.read_text(errors="replace")
     runs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", text)
     cov = re.findall(r"\bcov: (\d+)", text)
+    largest = re.findall(r"^largest: (.*)$", text, re.M)
     summary = (f"fuzz_{name}: {'ok' if rc == 0 else 'FAILED (exit %d)' % rc}, "
                f"{runs[-1] if runs else '?'} runs in {time.monotonic() - start:.0f} s, "
-               f"cov {cov[-1] if cov else '?'}, corpus {sum(1 for _ in work.iterdir())}")
+               f"cov {cov[-1] if cov else '?'}, corpus {sum(1 for _ in work.iterdir())}"
+               + (f"; {largest[-1]}" if largest else ""))
     return rc, summary, log
 
 

@@ -357,6 +357,54 @@ TEST(LtmDifferential, RepeatedOpenHeaders) {
     }
 }
 
+// Units repeated on one line, with a blank, a tab or nothing between, at the
+// top level, in each object's body and in blocks inside them: several
+// elements on one line, and many items in one word.
+TEST(LtmDifferential, RepeatedOnOneLine) {
+    static constexpr std::string_view kUnits[] = {
+        "ltm virtual a {", "ltm pool a {", "ltm snatpool a {", "ltm data-group internal a {", "auth partition a {",
+        "profiles {", "p {", "policies {", "persist {", "persist p {", "source-address-translation {", "vlans {",
+        "rules {", "members {", "m {", "fqdn {", "records {", "k {", "\"k\" {", "x {", "{", "}", "x y {", "x y",
+        "vlans { a b }", "description \"d\"", "\"q", "members { m { address 1", "min-active-members x }",
+        "m { ratio x }", "m { ratio 70000 }", "m { ratio 5 }", "p { context x }", "x{}y{}", "{}", "{ a }",
+        "k { data v }", "default-route-domain 7", "type automap"};
+    static constexpr std::string_view kBetween[] = {" ", "\t", ""};
+    static constexpr std::string_view kPlaces[] = {
+        "", "ltm virtual v {\n", "ltm pool p {\n", "ltm snatpool s {\n", "ltm data-group internal d {\n",
+        "auth partition a {\n", "ltm virtual v {\n profiles {\n", "ltm virtual v {\n vlans {\n",
+        "ltm pool p {\n members {\n", "ltm pool p {\n members {\n m {\n",
+        "ltm data-group internal d {\n records {\n", "/Common/m:80 {\n", "fqdn {\n"};
+    for (std::string_view unit : kUnits) {
+        for (std::string_view sep : kBetween) {
+            for (std::string_view place : kPlaces) {
+                for (int times : {1, 2, 5, 20}) {
+                    const std::string text = std::string(place) + repeated(std::string(unit) + std::string(sep), times);
+                    expect_same(text, Also::Objects);
+                    expect_same(text + "\n}\n", Also::Objects);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+// The texts that took time in the square of their length before the memo
+// kept failures and the scans their ends, at small sizes.
+TEST(LtmDifferential, LongLineFamilies) {
+    for (int n : {1, 2, 3, 10, 40}) {
+        expect_same(repeated("ltm pool p { min-active-members x } ", n));
+        expect_same("ltm pool p {\n members {\n" + repeated("m { ratio x } ", n) + "\n }\n}\n", Also::Objects);
+        expect_same("ltm pool p {\n members {\n" + repeated("m { ratio 70000 } ", n) + "\n", Also::Objects);
+        expect_same("ltm virtual /Common/v {\n  " + repeated("x{}y{}", n) + "\n}\n", Also::Objects);
+        expect_same(repeated("{}", n) + "\n");
+        expect_same(repeated("ltm virtual v {\nrules {\n", n) + "ltm virtual v {\nrules { a }\n{" +
+                    std::string(static_cast<std::size_t>(n) * 10, 'x') + "\n", Also::Objects);
+        expect_same(repeated("ltm virtual v {\nvlans {\n", n) + "ltm virtual v {\nvlans { a }\n{" +
+                    std::string(static_cast<std::size_t>(n) * 10, ' ') + "\n", Also::Objects);
+        if (HasFailure()) return;
+    }
+}
+
 // Random units of fragments, repeated.
 TEST(LtmDifferential, RepeatedRandomUnits) {
     std::mt19937 rng(41);
