@@ -2,9 +2,10 @@
 # fresh machine: they install what is missing, then build.
 #
 # The build and test stages keep their output in build-logs/ and print one
-# line each; a stage that fails prints its whole output. VERBOSE=1 shows
-# everything as it comes. JOBS (default: every core) is how many compilers,
-# tests and fuzzers run at once.
+# line each; a stage that fails prints its whole output (a C++ test stage,
+# the failing tests' output and ctest's summary). VERBOSE=1 shows everything
+# as it comes. JOBS (default: every core) is how many compilers, tests and
+# fuzzers run at once, in `make install` too.
 SHELL := /bin/bash
 .DEFAULT_GOAL := test
 
@@ -38,7 +39,7 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps deps-test venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-parser clean
+.PHONY: deps deps-test venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser clean
 
 # Debian packages: `deps` what building and installing the module needs (all
 # that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests,
@@ -86,8 +87,11 @@ fuzz: build-fuzz
 test-fuzz: build-fuzz
 	@$(STAGE) fuzz fuzz $(PY) fuzz/run.py build-fuzz --seconds 4 --jobs $(JOBS)
 
+# The `cmake --build` that pip runs reads CMAKE_BUILD_PARALLEL_LEVEL; without
+# it Ninja runs a compiler per core and two more.
 install: venv
-	@$(STAGE) install plain $(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
+	@$(STAGE) install plain env CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
+	    $(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
 
 test-cpp: build build-asan
 	@$(STAGE) ctest ctest $(CTEST) --test-dir build --output-on-failure -j $(JOBS)
@@ -109,13 +113,25 @@ demo: install
 # The benchmark report: both configuration profiles at 1, 10 and 100 MB
 # (BENCH_SIZES), on the one CPU BENCH_CPU when it is set; BENCH_ARGS passes
 # more options, e.g. BENCH_ARGS="--baseline bench/baseline-2026-12-14.json".
-# Then the hostile shapes: each at 64 KB and 256 KB, then at 4 MB.
+# Then the hostile shapes: each timed where a call takes 10 ms and at four
+# times that, then read at 4 MB, with the steps and memory the work probe
+# counts.
+# `make bench` reports rows below target and succeeds; `make bench-check`
+# fails on them (after running both scripts).
 BENCH_SIZES ?= 1,10,100
 BENCH_CPU   ?=
 BENCH_ARGS  ?=
+BENCH_RUN     = $(strip $(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS))
+BENCH_HOSTILE = $(strip $(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py)
 bench: build install
-	$(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS)
-	$(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py
+	$(BENCH_RUN)
+	$(BENCH_HOSTILE)
+
+bench-check: build install
+	rc=0; \
+	$(BENCH_RUN) --check || rc=1; \
+	$(BENCH_HOSTILE) --check || rc=1; \
+	exit $$rc
 
 bench-parser: build
 	$(PY) bench/bench_parser.py $(BENCH_ARGS)

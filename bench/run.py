@@ -28,10 +28,12 @@ the parser's); "t/MB" is our time per MB at this size as a multiple of the
 figure at the smallest size; "vs base" is the saved run's time per MB over
 ours (above 1 means faster than then; for memory, its multiple over ours),
 with --baseline. A method the module does not have yet prints "n/a". The
-objects read are checked against what the generator wrote.
+objects read are checked against what the generator wrote. A figure that
+misses its target is marked BELOW (ABOVE where the target is a largest
+value); with --check the script fails when a row has such a mark.
 
     python3 bench/run.py [--sizes 1,10,100] [--profiles records,real] [--seed 1] [--cpu N]
-                         [--save bench/baseline-NAME.json] [--baseline bench/baseline-NAME.json]
+                         [--save bench/baseline-NAME.json] [--baseline bench/baseline-NAME.json] [--check]
     python3 bench/run.py --merge RUN1.json RUN2.json ... --save bench/baseline-NAME.json
 """
 import argparse
@@ -106,6 +108,7 @@ NO_SLOWER_PROFILES = {"records"}
 GROWTH_TARGET = 1.2
 # Below 1x by less than this is shown as within noise, not as a miss.
 NOISE = 0.03
+MISSES = {"BELOW", "ABOVE"}
 
 
 def targets(profile, op, size):
@@ -355,6 +358,8 @@ def vs_base(r, old):
 
 
 def print_table(rows, profile, saved):
+    """Prints the profile's table; returns how many of its rows miss a
+    target they show."""
     mine = [r for r in rows if r.profile == profile]
     smallest = min(r.size for r in mine)
     first = {r.op: (r.size, r.per_mb) for r in mine if r.size == smallest and r.per_mb is not None}
@@ -366,6 +371,12 @@ def print_table(rows, profile, saved):
               .rstrip())
         if k == 0:
             print("  ".join("-" * w for w in widths))
+    return sum(1 for t in table[1:] if MISSES.intersection(t))
+
+
+def missed(count):
+    print(f"\nrows below target: {count}" + (" (marked BELOW or ABOVE)" if count else ""))
+    return count
 
 
 def describe(profile, size, seed):
@@ -394,9 +405,11 @@ def show(path, baseline):
     if saved is not None:
         print(f"vs base: {baseline} ({saved.get('date')}, commit {saved.get('commit')})")
     rows = rows_of(run)
+    count = 0
     for profile in dict.fromkeys(r.profile for r in rows):
         print(f"\nprofile {profile}")
-        print_table(rows, profile, saved and saved.get("rows", {}))
+        count += print_table(rows, profile, saved and saved.get("rows", {}))
+    return missed(count)
 
 
 def merge_saved(runs):
@@ -450,17 +463,17 @@ def main():
                          "the same code), a steadier baseline than one run")
     ap.add_argument("--show", type=pathlib.Path, metavar="SAVED",
                     help="measure nothing: print the tables of a saved run (with --baseline, against another)")
+    ap.add_argument("--check", action="store_true", help="fail when a row is below its target")
     args = ap.parse_args()
     if args.show:
-        show(args.show, args.baseline)
-        return
+        return 1 if show(args.show, args.baseline) and args.check else 0
     if args.merge:
         if args.save is None:
             ap.error("--merge needs --save")
         merged = merge_saved([json.loads(p.read_text(encoding="utf-8")) for p in args.merge])
         args.save.write_text(json.dumps(merged, indent=1) + "\n", encoding="utf-8")
         print(f"saved: {args.save} (best of {len(args.merge)} runs)")
-        return
+        return 0
     sizes = sorted(float(s) for s in args.sizes.split(","))
     profiles = [p for p in args.profiles.split(",") if p]
     for p in profiles:
@@ -482,15 +495,16 @@ def main():
     if saved is not None:
         print(f"vs base: {args.baseline} ({saved.get('date')}, commit {saved.get('commit')})")
 
-    rows, problems = [], []
+    rows, problems, count = [], [], 0
     for profile in profiles:
         for size in sizes:
             problems += [f"{profile} {size:g} MB: {p}" for p in measure(rows, profile, size, args.seed)]
     for profile in profiles:
         print(f"\nprofile {profile}: " + "; ".join(describe(profile, s, args.seed) for s in sizes))
-        print_table(rows, profile, saved and saved.get("rows", {}))
+        count += print_table(rows, profile, saved and saved.get("rows", {}))
     for p in problems:
         print(f"\nWARNING: {p}")
+    missed(count)
 
     if args.save is not None:
         record = {"date": datetime.date.today().isoformat(), "commit": git_commit(), "machine": cpu_name(),
@@ -498,7 +512,8 @@ def main():
                   "rows": {r.key: r.saved() for r in rows}}
         args.save.write_text(json.dumps(record, indent=1) + "\n", encoding="utf-8")
         print(f"\nsaved: {args.save}")
+    return 1 if args.check and count else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -4,7 +4,8 @@
 #   stage.sh NAME KIND COMMAND [ARGUMENT...]
 # KIND picks what the line reports: build (CMake with Ninja), ctest, pytest,
 # fuzz (fuzz/run.py) or plain. When the stage fails, its whole output comes
-# first. VERBOSE=1 shows the output as it comes, as well.
+# first; for ctest, only the failing tests' output and the summary, when ctest
+# names the tests that failed. VERBOSE=1 shows the output as it comes, as well.
 set -u
 [ $# -ge 3 ] || { echo "usage: $0 NAME KIND COMMAND [ARGUMENT...]" >&2; exit 2; }
 name=$1 kind=$2
@@ -50,10 +51,47 @@ summary() {
   esac
 }
 
+# From a failed ctest's output: the command, the lines of the tests that ctest
+# lists as failed (their result line, and the output that --output-on-failure
+# prints after it, or after their start line when the test could not run),
+# then ctest's summary. With -j the start and result lines of other tests come
+# in between, but each test's output is printed in one piece after one of its
+# own lines. Prints nothing when ctest names no failed test.
+failed_tests() {
+  awk '
+    function id(line,   s) {
+      s = line
+      sub(/^[ \t]*(Start +|[0-9]+\/[0-9]+ Test +#)?/, "", s)
+      return s + 0
+    }
+    NR == FNR {
+      if ($0 == "The following tests FAILED:") { listing = 1; next }
+      if (listing && /^[ \t]+[0-9]+ - /) { failed[id($0)] = 1; found = 1 } else listing = 0
+      next
+    }
+    !found { exit }
+    FNR == 1 { print; next }
+    /^[0-9]+% tests passed/ { summary = 1 }
+    summary { print; next }
+    /^ *Start +[0-9]+: / { show = (id($0) in failed); header = $0; next }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = (id($0) in failed); header = ""; if (show) print; next }
+    show { if (header != "") { print header; header = "" } print }
+  ' "$log" "$log"
+}
+
 if [ "$rc" -eq 0 ]; then
   printf '%-12s ok      %s  [%s]\n' "$name" "$(summary)" "$elapsed"
 else
-  [ "${VERBOSE:-0}" != 0 ] || cat "$log"
-  printf '%-12s FAILED  exit status %d  [%s]; the output above is in %s\n' "$name" "$rc" "$elapsed" "$log"
+  failures=
+  [ "$kind" != ctest ] || failures=$(failed_tests)
+  if [ "${VERBOSE:-0}" = 0 ]; then
+    if [ -n "$failures" ]; then printf '%s\n' "$failures"; else cat "$log"; fi
+  fi
+  if [ -n "$failures" ]; then
+    where="above are the failing tests; every test's output is in $log"
+  else
+    where="the output above is in $log"
+  fi
+  printf '%-12s FAILED  exit status %d  [%s]; %s\n' "$name" "$rc" "$elapsed" "$where"
 fi
 exit "$rc"
