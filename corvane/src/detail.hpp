@@ -310,7 +310,15 @@ public:
     bool failed() {
         if (on_) {
             Outcome outcome;
-            end_with(ctx_.encode(ctx_.err, outcome) ? ctx_.memo.code_of(outcome) : ChainMemo::kNoCode);
+            if (ctx_.encode(ctx_.err, outcome)) {
+                end_with(ctx_.memo.code_of(outcome));
+            } else if (ctx_.memo.again_mark() != again_mark_) {
+                // Not reached: the argument of chain_memo.hpp needs every
+                // chain's error kept. A counting build charges it to the
+                // reading as more than its bound, for tests and fuzzing to see.
+                work::detail::add(work::kReadingSteps + 1);
+                end_with(ChainMemo::kNoCode);
+            }
             ctx_.memo.commit_once(once_mark_);
         }
         return false;

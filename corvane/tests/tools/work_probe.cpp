@@ -19,11 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 
+#include "bench_input.hpp"
 #include "corvane/data_group.hpp"
 #include "corvane/ltm.hpp"
 #include "corvane/partition.hpp"
@@ -113,17 +112,9 @@ int main(int argc, char** argv) {
         }
     }
     for (int i = first; i < argc; ++i) {
-        std::string text;
-        {
-            std::ifstream in(argv[i], std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "cannot read %s\n", argv[i]);
-                return 2;
-            }
-            std::stringstream buf;
-            buf << in.rdbuf();
-            text = buf.str();
-        }
+        const auto read = bench::read_config(argv[i]);
+        if (!read) return 2;
+        const std::string& text = *read;
         using namespace corvane;
         Drop drop;
         Measure results[] = {
