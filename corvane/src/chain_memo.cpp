@@ -38,10 +38,24 @@ ChainMemo::State ChainMemo::state_slow(Chain kind, std::uint32_t pos, std::uint3
 }
 
 void ChainMemo::commit_once(std::size_t mark) {
-    if (mark >= once_log_.size()) return;
-    work::detail::add_global(once_log_.size() - mark);
-    for (std::size_t i = mark; i < once_log_.size(); ++i) mark_once(once_log_[i].kind, once_log_[i].pos);
-    once_log_.resize(mark);
+    if (mark >= once_size_) return;
+    work::detail::add_global(once_size_ - mark);
+    for (std::size_t i = mark; i < once_size_; ++i) mark_once(once_log_[i].kind, once_log_[i].pos);
+    once_size_ = mark;
+}
+
+void ChainMemo::make_room() {
+    // A log that reaches its cap is entered at once: that these elements were
+    // read is true whatever becomes of their object.
+    if (once_size_ >= once_cap_) {
+        commit_once(0);
+        return;
+    }
+    const std::size_t capacity = std::max<std::size_t>(256, 2 * once_capacity_);
+    auto grown = std::make_unique_for_overwrite<OnceEntry[]>(capacity);
+    std::copy_n(once_log_.get(), once_size_, grown.get());
+    once_log_ = std::move(grown);
+    once_capacity_ = capacity;
 }
 
 void ChainMemo::mark_once(Chain kind, std::uint32_t pos) {

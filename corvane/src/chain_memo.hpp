@@ -123,6 +123,11 @@ public:
     // text of `size` bytes.
     void set_size(std::size_t size) noexcept;
 
+    // Whether the memo holds nothing: then a chain that starts now finds
+    // nothing ahead of it for its own kind until it ends, as no chain holds
+    // one of its own kind.
+    bool empty() const noexcept { return lo_ > hi_; }
+
     // What the memo holds for an element of `kind` at `pos`. For Known,
     // `code` is set to its outcome's code (outcome_of).
     State state(Chain kind, std::uint32_t pos, std::uint32_t& code) const noexcept {
@@ -145,16 +150,14 @@ public:
     // First readings wait in a log until the piece they belong to fails
     // (then they are entered as read once) or the object they belong to is
     // read (then they are dropped: that text is consumed).
-    std::size_t once_mark() const noexcept { return once_log_.size(); }
+    std::size_t once_mark() const noexcept { return once_size_; }
     void read_once(Chain kind, std::uint32_t pos) {
         work::detail::add(1);
-        // A log that grows past its cap is entered at once: that these
-        // elements were read is true whatever becomes of their object.
-        if (once_log_.size() == once_log_.capacity() && once_log_.size() >= once_cap_) commit_once(0);
-        once_log_.push_back(OnceEntry{pos, kind});
+        if (once_size_ == once_capacity_) make_room();
+        once_log_[once_size_++] = OnceEntry{pos, kind};
     }
     void commit_once(std::size_t mark);
-    void drop_once() noexcept { once_log_.clear(); }
+    void drop_once() noexcept { once_size_ = 0; }
 
     // Second readings wait in a log, one stretch per chain, until the chain's
     // outcome is known; then they are entered as known with it. A chain's
@@ -197,6 +200,7 @@ private:
     State state_slow(Chain kind, std::uint32_t pos, std::uint32_t& index) const noexcept;
     void forget_pages_before(std::uint32_t pos) noexcept;
     void mark_once(Chain kind, std::uint32_t pos);
+    void make_room();
     void mark_known(Chain kind, std::uint32_t pos, std::uint32_t code);
     bool same_outcome(std::uint32_t a, std::uint32_t b) const noexcept {
         return a == b || ((a & kInline) == 0 && (b & kInline) == 0 && outcomes_[a] == outcomes_[b]);
@@ -212,7 +216,11 @@ private:
     std::size_t first_live_page_ = 0;
     std::vector<Outcome> outcomes_;
     std::vector<MultiWord> multi_;
-    std::vector<OnceEntry> once_log_;
+    // The log of first readings: every element of every object read grows
+    // it, so it is a plain buffer, checked for room once a push.
+    std::unique_ptr<OnceEntry[]> once_log_;
+    std::size_t once_size_ = 0;
+    std::size_t once_capacity_ = 0;
     std::vector<std::uint8_t> again_log_;  // position deltas, 7 bits a byte
     std::size_t once_cap_ = 1024;
     std::uint32_t lo_ = kNoPosition;  // the lowest and highest positions held

@@ -60,23 +60,10 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
         work::detail::call(1);
         return 0;
     }
+    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
 #if defined(__SSE2__)
-    if (end - q >= static_cast<std::ptrdiff_t>(kScanWindow)) {
-        // The window, one 16-byte block after another; most runs end in the
-        // first.
-        for (std::size_t k = 0; k < kScanWindow; k += 16) {
-            const unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)), stop);
-            if (bits != 0) {
-                const std::size_t n = k + static_cast<std::size_t>(__builtin_ctz(bits));
-                work::detail::call(n + 1);
-                return n;
-            }
-        }
-        return run_long(s, kScanWindow, stop, false);
-    }
-    // Fewer than kScanWindow bytes left in the text.
-    while (end - q >= 16) {
-        const unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
+    while (lim - q >= 16) {
+        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
         if (bits != 0) {
             const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
             work::detail::call(n + 1);
@@ -84,18 +71,13 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
         }
         q += 16;
     }
-    while (q != end && (class_of(*q) & stop) == 0) ++q;
-#else
-    while (q != end && (class_of(*q) & stop) == 0) {
-        if (++q - p >= static_cast<std::ptrdiff_t>(kScanWindow)) return run_long(s, kScanWindow, stop, false);
-    }
 #endif
+    while (q != lim && (class_of(*q) & stop) == 0) ++q;
+    if (q == lim && lim != end) return run_long(s, kScanWindow, stop, false);
     work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
 
-// Length of the longest prefix of `s` whose characters all have one of `set`.
-// Runs of one byte (a blank between two words) take no block load either.
 inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
@@ -108,21 +90,10 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
         work::detail::call(2);
         return 1;
     }
+    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
 #if defined(__SSE2__)
-    if (end - q >= static_cast<std::ptrdiff_t>(kScanWindow)) {
-        for (std::size_t k = 0; k < kScanWindow; k += 16) {
-            const unsigned bits =
-                ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)), set) & 0xFFFFu;
-            if (bits != 0) {
-                const std::size_t n = k + static_cast<std::size_t>(__builtin_ctz(bits));
-                work::detail::call(n + 1);
-                return n;
-            }
-        }
-        return run_long(s, kScanWindow, set, true);
-    }
-    while (end - q >= 16) {
-        const unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
+    while (lim - q >= 16) {
+        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
         if (bits != 0) {
             const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
             work::detail::call(n + 1);
@@ -130,12 +101,9 @@ inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
         }
         q += 16;
     }
-    while (q != end && (class_of(*q) & set) != 0) ++q;
-#else
-    while (q != end && (class_of(*q) & set) != 0) {
-        if (++q - p >= static_cast<std::ptrdiff_t>(kScanWindow)) return run_long(s, kScanWindow, set, true);
-    }
 #endif
+    while (q != lim && (class_of(*q) & set) != 0) ++q;
+    if (q == lim && lim != end) return run_long(s, kScanWindow, set, true);
     work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
@@ -258,6 +226,9 @@ public:
         if (on_) {
             once_mark_ = ctx.memo.once_mark();
             again_mark_ = ctx.memo.again_mark();
+            // An empty memo gains no position of this chain's kind ahead of
+            // it while the chain runs: nothing to look up.
+            quiet_ = ctx.memo.empty();
         }
     }
     ChainRun(const ChainRun&) = delete;
@@ -270,6 +241,7 @@ public:
     bool known(Sv s) {
         if (!on_) return false;
         work::detail::add(1);
+        if (quiet_) return false;
         std::uint32_t code = 0;
         if (ctx_.memo.state(kind_, ctx_.pos(s), code) != ChainMemo::State::Known) return false;
         const Outcome outcome = ctx_.memo.outcome_of(code);
@@ -293,6 +265,10 @@ public:
     void read(Sv s) {
         if (!on_) return;
         const std::uint32_t pos = ctx_.pos(s);
+        if (quiet_) {
+            ctx_.memo.read_once(kind_, pos);
+            return;
+        }
         std::uint32_t code = 0;
         switch (ctx_.memo.state(kind_, pos, code)) {
             case ChainMemo::State::Unread:
@@ -355,6 +331,7 @@ private:
     Chain kind_;
     bool values_;
     bool on_;
+    bool quiet_ = false;
     bool jumped_ = false;
     std::uint32_t again_previous_ = 0;
     std::size_t once_mark_ = 0;

@@ -22,14 +22,22 @@ bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
         return true;
     };
     auto close = [&](Sv& u) { return tag_padded(c, u, "}"); };
-    work::detail::add(1);
-    if (!skip_ws(t).starts_with("context")) {
-        // No context line: nothing to repeat (and to remember).
-        if (!close(t)) return false;
-    } else {
-        ChainRun run(c, Chain::ContextLines);
-        if (!repeat(c, t, &run, false, context_line) || !run.finish(t, close)) return false;
+    auto at_context = [&](Sv u) {
+        work::detail::add(1);
+        return skip_ws(u).starts_with("context");
+    };
+    // Most entries have one context line at most: it is read with the entry,
+    // and only more of them with a chain (and the memo).
+    if (Sv u = t; at_context(u) && context_line(u)) {
+        t = u;
+        if (at_context(t)) {
+            ChainRun run(c, Chain::ContextLines);
+            if (!repeat(c, t, &run, false, context_line) || !run.finish(t, close)) return false;
+            s = t;
+            return true;
+        }
     }
+    if (!close(t)) return false;
     s = t;
     return true;
 }
