@@ -21,11 +21,11 @@ Each shape is read by LTM(text) and, when its text begins with the head of
 an object or of an inner block, by that object's constructor (Virtual(text),
 Pool(text), ...). For each, the report gives:
 
-- the time at a size where one call takes at least 10 ms, and at four times
-  that size, in the same run (best of several calls), and their ratio: 4x is
-  linear, 16x quadratic. A shape that makes hundreds of thousands of objects
-  grows faster than its parse on most machines, as the objects outgrow the
-  caches;
+- the time at a size where one call takes at least 10 ms (or 4 MB), and at
+  four times that size, in the same run (best of several calls), and their
+  ratio: 4x is linear, 16x quadratic. A shape that makes hundreds of
+  thousands of objects grows faster than its parse on most machines, as the
+  objects outgrow the caches;
 - the parser's counted steps per byte at the big size (4 MB), and how they
   grow from 1 MB to 4 MB: exactly what the parser does, the same on every
   machine (from build/corvane/work_probe, which `make build` builds; see
@@ -39,9 +39,10 @@ Pool(text), ...). For each, the report gives:
 
 Targets: counted steps growing at most 5 times from 1 MB to 4 MB and at most
 work::kBound a byte, at least 20 MB/s at 4 MB, and the memory a parse adds
-at most 4 times its text; the growth of the time is reported beside. Rows below target are marked; with --check the script fails when
-there is one. The figures are lower on a busy machine: pin it to an idle
-core (BENCH_CPU with `make bench`).
+at most 4 times its text; the growth of the time is reported beside. Rows
+below target are marked; with --check the script fails when there is one.
+The figures are lower on a busy machine: pin it to an idle core (BENCH_CPU
+with `make bench`).
 """
 import argparse
 import collections
@@ -58,6 +59,11 @@ GROWTH_TARGET = 5.0
 MBPS_TARGET = 20.0
 MEMORY_TARGET = 4.0
 MIN_SECONDS = 0.010  # the time of one call at the smaller size of a growth
+# The largest smaller size of a growth. Beyond 4x this, a value of the whole
+# text (a line of tens of MB) no longer fits the memory the allocator keeps
+# between calls, and each call pays fresh pages: still linear, but slower
+# per byte from there on, which a growth across that edge reads as steeper.
+MAX_GROWTH_SIZE = 4_000_000
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
@@ -327,7 +333,7 @@ def main():
             parse = parsers.get(reader)
             if parse is None:
                 continue  # DataGroup is not in the module's namespace
-            size, t1, t4, g = growth(parse, s, args.start_kb * 1024, big // 4)
+            size, t1, t4, g = growth(parse, s, args.start_kb * 1024, MAX_GROWTH_SIZE)
             mbps = len(big_text) / 1e6 / timed(parse, big_text, 1)
             steps, memory = figures[PROBE_PARSERS[reader]] if figures else (None, None)
             steps_growth = None
