@@ -1,12 +1,15 @@
 // The grammar's character classes, written once. The parsers' class table and
-// block tests (detail.hpp), the white-space tests of the whole-configuration
-// parser and the byte sets of its scanner (scan.cpp) are all built from
-// kClassBytes.
+// block tests (below), the white-space tests of the whole-configuration parser
+// and the byte sets of its scanner (scan.cpp) are all built from kClassBytes.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvane::detail {
 
@@ -57,5 +60,17 @@ constexpr ByteList bytes_of(std::uint8_t set) noexcept {
     }
     return out;
 }
+
+#if defined(__SSE2__)
+// Bytes of a 16-byte block that are among `bytes`, one bit each.
+inline unsigned byte_bits(__m128i v, const ByteList& bytes) noexcept {
+    __m128i m = _mm_setzero_si128();
+    for (char c : bytes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+// The same for the bytes of the classes in `set`. `set` is a constant at the
+// parsers' call sites, so the tests fold away.
+inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept { return byte_bits(v, bytes_of(set)); }
+#endif
 
 }  // namespace corvane::detail

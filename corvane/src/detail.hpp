@@ -33,16 +33,6 @@ namespace corvane::detail {
 
 using Sv = std::string_view;
 
-#if defined(__SSE2__)
-// Bytes of a 16-byte block that belong to the classes in `set`, one bit each.
-// `set` is a constant at every call site, so the tests fold away.
-inline unsigned class_bits(__m128i v, std::uint8_t set) noexcept {
-    __m128i m = _mm_setzero_si128();
-    for (char c : bytes_of(set)) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
-}
-#endif
-
 // A scan reads the first kScanWindow bytes of its run itself; a run that goes
 // on past them continues through the parse's jump index (run_long, in
 // scan_index.hpp), which reads no 64-byte block twice for one stop set.
@@ -78,6 +68,8 @@ inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
     return static_cast<std::size_t>(q - p);
 }
 
+// Length of the longest prefix of `s` whose characters all have one of `set`.
+// Runs of one byte (a blank between two words) take no block load either.
 inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
     const char* p = s.data();
     const char* end = p + s.size();
@@ -560,8 +552,8 @@ inline bool number_value(Ctx& c, Sv& s, std::uint16_t& out) {
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
     if (t.empty() || is_eol(t.front())) return fail(c, t, ErrorKind::IsNot);
-    const std::size_t digits = t.front() == '+' ? 1 : 0;
-    std::size_t i = digits;
+    const std::size_t sign = t.front() == '+' ? 1 : 0;
+    std::size_t i = sign;
     std::uint32_t value = 0;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9' && value <= 65535) {
         value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
@@ -569,11 +561,15 @@ inline bool number_value(Ctx& c, Sv& s, std::uint16_t& out) {
     }
     work::detail::add(1);
     if (i >= 64) work::detail::add_global(work::detail::blocks(i + 1) - 1);
-    if (i == digits || value > 65535 || (i < t.size() && !is_eol(t[i]))) return fail(c, t, ErrorKind::Digit);
+    if (i == sign || value > 65535 || (i < t.size() && !is_eol(t[i]))) return fail(c, t, ErrorKind::Digit);
     out = static_cast<std::uint16_t>(value);
     s = after(t, i);
     return true;
 }
+
+// A line property whose whole value must read as an unsigned 16-bit number;
+// otherwise the line is left to the skip alternatives (pool.cpp).
+bool number_line(Ctx& c, Sv& s, Sv keyword, std::uint16_t& out);
 
 inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
     Sv t = s;

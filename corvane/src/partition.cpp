@@ -22,11 +22,9 @@ bool parse_partition(Ctx& c, Sv& s, Partition& p) {
         // A "default-route-domain" value that is not an unsigned 16-bit
         // number is an ordinary error at the value: the line cannot be read,
         // like any other line the block does not know.
-        Sv v = skip_ws(u);
         std::uint16_t rd = 0;
-        if (tag(c, v, "default-route-domain") && number_value(c, v, rd)) {
+        if (number_line(c, u, "default-route-domain", rd)) {
             p.default_route_domain = rd;
-            u = v;
             return true;
         }
         Sv value;

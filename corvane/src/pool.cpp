@@ -8,16 +8,16 @@
 namespace corvane {
 
 namespace detail {
-namespace {
 
-// A line property whose whole value must read as an unsigned 16-bit number;
-// otherwise the line is left to the skip alternatives.
+// Defined here, beside most of its callers, which inline it.
 bool number_line(Ctx& c, Sv& s, Sv keyword, std::uint16_t& out) {
     Sv t = skip_ws(s);
     if (!tag(c, t, keyword) || !number_value(c, t, out)) return false;
     s = t;
     return true;
 }
+
+namespace {
 
 bool fqdn_block(Ctx& c, Sv& s, MemberFqdn& out) {
     MemberFqdn fqdn;

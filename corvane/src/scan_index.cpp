@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "char_class.hpp"
 #include "work_count.hpp"
 
@@ -56,10 +52,7 @@ std::size_t first_stop(const char* a, const char* b, std::uint8_t classes, bool 
 #if defined(__SSE2__)
     const ByteList bytes = bytes_of(classes);
     while (b - q >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        __m128i m = _mm_setzero_si128();
-        for (char c : bytes) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        unsigned bits = byte_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), bytes);
         if (complement) bits = ~bits & 0xFFFFu;
         if (bits != 0) return static_cast<std::size_t>(q - a) + static_cast<std::size_t>(__builtin_ctz(bits));
         q += 16;
