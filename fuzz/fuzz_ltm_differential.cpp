@@ -33,14 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The reference takes time in the square of such texts: they stay
         // short.
         constexpr std::size_t kMaxRepeated = 16 * 1024;
-        // With the first byte's high bit, the unit on one line: its line ends
-        // become blanks.
+        // With the first byte's high bit, the unit on one line.
         std::string unit(text.substr(1));
-        if ((data[0] & 0x80) != 0) {
-            for (char& ch : unit) {
-                if (ch == '\n' || ch == '\r') ch = ' ';
-            }
-        }
+        if ((data[0] & 0x80) != 0) vantrel_fuzz::to_one_line(unit);
         std::size_t times = 2 + (data[0] & 0x7F) % 48;
         if (times * unit.size() > kMaxRepeated) times = std::max<std::size_t>(2, kMaxRepeated / unit.size());
         if (times * unit.size() <= 2 * kMaxRepeated) {

@@ -26,6 +26,13 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// The text on one line: its line ends become blanks.
+inline void to_one_line(std::string& text) {
+    for (char& ch : text) {
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    }
+}
+
 // `part` is a slice of `whole`.
 inline bool within(std::string_view whole, std::string_view part) {
     auto b = reinterpret_cast<std::uintptr_t>(whole.data());

@@ -111,12 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t kMaxText = 64 * 1024;
     const std::uint8_t mode = data[0];
     std::string unit(text.substr(1));
-    if ((mode & 8) != 0) {
-        // On one line.
-        for (char& ch : unit) {
-            if (ch == '\n' || ch == '\r') ch = ' ';
-        }
-    }
+    if ((mode & 8) != 0) vantrel_fuzz::to_one_line(unit);
     std::string long_text(kHeads[mode & 7]);
     const std::size_t times = (mode >> 4) == 15 ? kMaxText : 4u << (mode >> 4);
     while (long_text.size() + unit.size() <= kMaxText && times * unit.size() > long_text.size()) long_text += unit;
