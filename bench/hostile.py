@@ -257,38 +257,39 @@ PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool":
                  "DataGroup": "datagroup", "partition": "partition"}
 
 
-def probe(path, texts):
-    """For each text, {parser: (steps, added peak memory)} from the work
-    probe, or None without one."""
+# One parser's figures for one text, from the work probe: its steps, the
+# memory it added at its peak, the most steps of one reading (steps and
+# largest are None where the probe does not count), and the objects it read.
+Figures = collections.namedtuple("Figures", "steps memory largest objects")
+
+
+def probe(path, texts, options=()):
+    """For each text, its size and {parser: Figures} from the work probe at
+    `path`, or None without one."""
     if path is None:
         return [None] * len(texts)
-    out = []
     with tempfile.TemporaryDirectory() as tmp:
         files = []
         for i, text in enumerate(texts):
             f = pathlib.Path(tmp) / f"{i}.txt"
             f.write_bytes(text.encode())
             files.append(str(f))
-        result = subprocess.run([str(path)] + files, capture_output=True, text=True, check=True).stdout
+        result = subprocess.run([str(path), *options, *files], capture_output=True, text=True, check=True).stdout
+    out = []
     for line in result.splitlines():
         fields = dict(re.findall(r"(\w+)=([^ ]+)", line))
         size = int(fields.pop("size"))
-        entry = {}
-        for name, value in fields.items():
-            steps, memory, _, objects = value.split("/")
-            # The memory of a parse that reads an object holds what it returns.
-            entry[name] = (None if steps == "-" else int(steps) / (size + 1),
-                           int(memory) / max(size, 1) if objects == "0" else None)
-        out.append(entry)
+        out.append((size, {name: Figures(*(None if v == "-" else int(v) for v in value.split("/")))
+                           for name, value in fields.items()}))
     return out
 
 
-def bound(path):
-    """work::kBound, as the probe reports it."""
-    if path is None:
-        return None
+def bounds(path):
+    """work::kBound and work::kReadingSteps, as the probe at `path` reports
+    them."""
     out = subprocess.run([str(path), "--bounds"], capture_output=True, text=True, check=True).stdout
-    return int(dict(re.findall(r"(\w+)=(\d+)", out))["bound"])
+    found = dict(re.findall(r"(\w+)=(\d+)", out))
+    return int(found["bound"]), int(found["reading"])
 
 
 def default_probe():
@@ -318,7 +319,7 @@ def main():
                "partition": vantrel.partition}
     big = int(args.big_mb * 1_000_000)
     catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick)
-    limit = bound(args.probe)
+    limit = bounds(args.probe)[0] if args.probe is not None else None
     # The probe's figures at the big size and at a quarter of it, a few
     # dozen texts at a time.
     counted, quarter = [], []
@@ -327,7 +328,7 @@ def main():
         quarter += probe(args.probe, [s.text(big // 4) for s in catalogue[i:i + 32]])
     rows = []
     Row = collections.namedtuple("Row", "name parser size t1 t4 growth mbps steps steps_growth memory")
-    for s, figures, small in zip(catalogue, counted, quarter):
+    for s, counts, small in zip(catalogue, counted, quarter):
         big_text = s.text(big)
         for reader in ["LTM"] + ([s.reader] if s.reader else []):
             parse = parsers.get(reader)
@@ -335,11 +336,14 @@ def main():
                 continue  # DataGroup is not in the module's namespace
             size, t1, t4, g = growth(parse, s, args.start_kb * 1024, MAX_GROWTH_SIZE)
             mbps = len(big_text) / 1e6 / timed(parse, big_text, 1)
-            steps, memory = figures[PROBE_PARSERS[reader]] if figures else (None, None)
-            steps_growth = None
-            if figures and steps is not None:
-                quarter_steps = small[PROBE_PARSERS[reader]][0] * (len(s.text(big // 4)) + 1)
-                steps_growth = steps * (len(big_text) + 1) / max(quarter_steps, 1)
+            steps = memory = steps_growth = None
+            if counts is not None:
+                n, f = counts[0], counts[1][PROBE_PARSERS[reader]]
+                # The memory of a parse that reads an object holds what it returns.
+                memory = f.memory / max(n, 1) if f.objects == 0 else None
+                if f.steps is not None:
+                    steps = f.steps / (n + 1)
+                    steps_growth = f.steps / max(small[1][PROBE_PARSERS[reader]].steps, 1)
             rows.append(Row(s.name, reader, size, t1, t4, g, mbps, steps, steps_growth, memory))
 
     def below(r):

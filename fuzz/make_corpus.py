@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of every fuzz harness: the example configurations
-(whole, split into blocks, and the paths and destinations inside them), a
-small generated configuration, the hostile shapes of the benchmarks (a repeat
-count and a unit, as the differential harness reads them, a mode and a unit
-for the work harness, and the unit repeated), and the text literals of the C++ and Python tests, each sent to
-the harness of the parser it tests.
+(whole, split into blocks, and the paths and destinations inside them), a small
+generated configuration, the hostile shapes of the benchmarks (a repeat count
+and a unit, as the differential harness reads them, a mode and a unit for the
+work harness, and the unit repeated), and the text literals of the C++ and
+Python tests, each sent to the harness of the parser it tests.
 
 usage: make_corpus.py OUTDIR
 """

@@ -17,24 +17,22 @@ show that the check then fails.
 usage: linear_work_check.py PROBE [--quick] [--no-memo]
 """
 import pathlib
-import re
-import subprocess
 import sys
-import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SIZES = (4 << 10, 16 << 10, 64 << 10, 256 << 10)
 MEMORY = 4.0
 MEMORY_SLACK = 192 << 10  # the values' allowance and the first pages
+BATCH = 400  # texts a run of the probe: the command line stays short
 
 
-def shapes():
+def hostile_module():
     sys.path.insert(0, str(ROOT / "bench"))
     try:
         import hostile
     finally:
         sys.path.pop(0)
-    return hostile.shapes()
+    return hostile
 
 
 def main():
@@ -43,40 +41,27 @@ def main():
         sys.exit(__doc__)
     probe = args[0]
     quick = "--quick" in sys.argv
-    extra = ["--no-memo"] if "--no-memo" in sys.argv else []
+    options = ["--no-memo"] if "--no-memo" in sys.argv else []
     sizes = SIZES[:2] if quick else SIZES
-    bounds = dict(re.findall(r"(\w+)=(\d+)", subprocess.run([probe, "--bounds"], capture_output=True, text=True,
-                                                             check=True).stdout))
-    bound, reading = int(bounds["bound"]), int(bounds["reading"])
+    hostile = hostile_module()
+    bound, reading = hostile.bounds(probe)
     failures, checked, worst = [], 0, (0.0, "")
-    catalogue = shapes()
-    with tempfile.TemporaryDirectory() as tmp:
-        files, names = [], {}
-        for i, shape in enumerate(catalogue):
-            for size in sizes:
-                f = pathlib.Path(tmp) / f"{i}-{size}.txt"
-                f.write_bytes(shape.text(size).encode())
-                files.append(str(f))
-                names[str(f)] = (shape.name, size)
-        # A few hundred files a run: the command line stays short.
-        for start in range(0, len(files), 400):
-            out = subprocess.run([probe] + extra + files[start:start + 400], capture_output=True, text=True,
-                                 check=True).stdout
-            for line in out.splitlines():
-                path, rest = line.split(" ", 1)
-                name, size = names[path]
-                n = int(re.search(r"size=(\d+)", rest).group(1))
-                for parser, steps, memory, largest, objects in re.findall(r"(\w+)=(\d+)/(\d+)/(\d+)/(\d+)",
-                                                                         rest):
-                    checked += 1
-                    steps, memory, largest = int(steps), int(memory), int(largest)
-                    worst = max(worst, (steps / (n + 1), f"{parser} on {name!r} at {n} bytes"))
-                    if steps > bound * (n + 1):
-                        failures.append(f"{parser} on {name!r} at {n} bytes: {steps / (n + 1):.0f} steps a byte")
-                    if largest > reading:
-                        failures.append(f"{parser} on {name!r} at {n} bytes: a reading took {largest} steps")
-                    if size == sizes[-1] and objects == "0" and memory > MEMORY * n + MEMORY_SLACK:
-                        failures.append(f"{parser} on {name!r} at {n} bytes: {memory / n:.2f}x the text in memory")
+    catalogue = hostile.shapes()
+    cases = [(shape, size) for shape in catalogue for size in sizes]
+    for start in range(0, len(cases), BATCH):
+        batch = cases[start:start + BATCH]
+        results = hostile.probe(probe, [shape.text(size) for shape, size in batch], options)
+        for (shape, size), (n, figures) in zip(batch, results):
+            for parser, f in figures.items():
+                checked += 1
+                where = f"{parser} on {shape.name!r} at {n} bytes"
+                worst = max(worst, (f.steps / (n + 1), where))
+                if f.steps > bound * (n + 1):
+                    failures.append(f"{where}: {f.steps / (n + 1):.0f} steps a byte")
+                if f.largest > reading:
+                    failures.append(f"{where}: a reading took {f.largest} steps")
+                if size == sizes[-1] and f.objects == 0 and f.memory > MEMORY * n + MEMORY_SLACK:
+                    failures.append(f"{where}: {f.memory / n:.2f}x the text in memory")
     for f in failures[:20]:
         print(f)
     print(f"{len(catalogue)} shapes at {', '.join(f'{s >> 10} KB' for s in sizes)}: {checked} parses checked, "

@@ -5,10 +5,9 @@ configurations.
 Writes texts from bench/gen_config.py (each profile it has, small sizes,
 several seeds) with line-ending and white-space variants, and the hostile
 shapes of bench/hostile.py (short units repeated, long lines among them, at
-sizes where the reference, which reads them in quadratic time, is still
-quick), to a
-temporary directory, and runs the comparison probe given as the argument on
-them: every text must give the same records, rest and error under both
+sizes where the reference, which reads them in quadratic time, is still quick),
+to a temporary directory, and runs the comparison probe given as the argument
+on them: every text must give the same records, rest and error under both
 parsers.
 
 usage: ltm_reference_check.py PROBE
