@@ -44,8 +44,10 @@ elif kind == "csv":
     op = source.try_to_csv
 elif kind == "parse":
     # A configuration, and a text that fills the parser's memo (unclosed
-    # word lists, each reading to the end of the text, then read again).
-    text = {"config": LTM_TEXT * 3000, "hostile": "{\n" * 1_400_000}[name]
+    # servers whose skipped blocks all end and fail where the memo must
+    # remember it).
+    text = {"config": LTM_TEXT * 3000,
+            "hostile": "ltm virtual v {\nx { y }\nx { y }\nx { y }\n" * 70_000 + "{"}[name]
     op = lambda: vantrel.LTM(text)
 else:
     fmt, cls_name = name.split("-")

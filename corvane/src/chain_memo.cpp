@@ -1,163 +1,265 @@
-// The chain memo's pages, logs and overflow table; see chain_memo.hpp.
+// The chain memo's pages and log; see chain_memo.hpp.
 #include "chain_memo.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "work_count.hpp"
 
 namespace corvane::detail {
 
-void ChainMemo::set_size(std::size_t size) noexcept { once_cap_ = std::max(std::size_t{1024}, size >> 5); }
+namespace {
 
-std::uint32_t ChainMemo::code_of(const Outcome& outcome) {
-    if (outcome.ok && outcome.at < kInline - 1) return kInline | outcome.at;
-    if (outcomes_.size() >= kInline - 1) return kNoCode;
-    work::detail::add_global(1);
-    outcomes_.push_back(outcome);
-    return static_cast<std::uint32_t>(outcomes_.size() - 1);
+// The log's cap for a text of `size` bytes: a sixty-fourth of the text in
+// entries of 8 bytes, so that it holds at most an eighth of the text.
+std::size_t cap_of(std::size_t size) noexcept { return std::max<std::size_t>(1024, size >> 6); }
+
+}  // namespace
+
+ChainMemo::ChainMemo(std::size_t size) noexcept
+    : on_(size < work::kBoundedText && !work::detail::memo_off()), cap_(cap_of(size)) {}
+
+ChainMemo::~ChainMemo() = default;
+
+ChainMemo::Run ChainMemo::begin(Chain kind) noexcept {
+    const auto bit = std::uint32_t{1} << static_cast<unsigned>(kind);
+    CORVANE_WORK_CHECK((running_ & bit) == 0, "a chain kind nested in itself");
+    if constexpr (work::detail::kChecked) running_ |= bit;
+    return Run{kind, base_ + log_size_};
 }
 
-ChainMemo::State ChainMemo::state_slow(Chain kind, std::uint32_t pos, std::uint32_t& code) const noexcept {
-    const std::size_t k = static_cast<std::size_t>(kind);
+namespace {
+
+// An outcome kept relative to `pos`, or 0 when it cannot be.
+std::uint64_t relative_to(std::uint64_t code, Pos pos) noexcept {
+    const Outcome o = Outcome::from_bits(code);
+    if (o.type() == Outcome::Type::ElementError || o.outcome() == ErrorOutcome::Incomplete || o.value() < pos) return 0;
+    return (code & ~std::uint64_t{UINT32_MAX}) | (o.value() - pos);
+}
+
+}  // namespace
+
+bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
+    const auto& pages = known_[static_cast<std::size_t>(kind)];
     const std::size_t page = pos >> kPageBits;
+    if (page >= pages.size() || !pages[page]) return false;
+    const KnownPage& p = *pages[page];
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
-    if (page < known_pages_[k].size() && known_pages_[k][page] && (known_pages_[k][page]->bits[word] & bit) != 0) {
-        const KnownPage& p = *known_pages_[k][page];
-        if ((p.multi >> word & 1) == 0) {
-            code = p.outcome[word];
-        } else {
-            const auto rank = __builtin_popcountll(p.bits[word] & (bit - 1));
-            code = multi_[p.outcome[word]][static_cast<std::size_t>(rank)];
-        }
-        return State::Known;
+    if ((p.plain[word] & bit) != 0) {
+        out = plain_failure();
+        return true;
     }
-    if (page < once_pages_[k].size() && once_pages_[k][page] && (once_pages_[k][page]->bits[word] & bit) != 0)
-        return State::ReadOnce;
-    return State::Unread;
+    if ((p.bits[word] & bit) == 0) return false;
+    std::uint64_t code;
+    if ((p.multi >> word & 1) == 0) {
+        code = p.outcome[word];
+        if ((code & kRelative) != 0) code = (code & ~(kRelative | UINT32_MAX)) | (static_cast<Pos>(code) + pos);
+    } else {
+        const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
+        code = p.lists[p.outcome[word]][rank];
+    }
+    out = Outcome::from_bits(code);
+    return true;
 }
 
-void ChainMemo::commit_once(std::size_t mark) {
-    if (mark >= once_size_) return;
-    work::detail::add_global(once_size_ - mark);
-    for (std::size_t i = mark; i < once_size_; ++i) mark_once(once_log_[i].kind, once_log_[i].pos);
-    once_size_ = mark;
+void ChainMemo::element_failed(const Run& run, Pos pos, Outcome error) {
+    // Both halves of the entry go in one stretch of the log.
+    if (log_size_ + 2 > log_capacity_) make_room(2);
+    append(Entry{pos, run.kind, EntryType::Failed, static_cast<std::uint16_t>(error.bits() >> 32)});
+    // The position goes with the outcome's low bits in the entry after.
+    append(Entry{static_cast<Pos>(error.bits()), run.kind, EntryType::Failed, 0});
 }
 
-void ChainMemo::make_room() {
-    // A log that reaches its cap is entered at once: that these elements were
-    // read is true whatever becomes of their object.
-    if (once_size_ >= once_cap_) {
-        commit_once(0);
+void ChainMemo::end(const Run& run, Outcome outcome) {
+    const auto k = static_cast<std::size_t>(run.kind);
+    if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << k);
+    // Room first: a log entered early now would leave this chain's elements
+    // pending after it ended.
+    if (log_size_ == log_capacity_) make_room(1);
+    if (!pending_pages_[k].empty()) settle_pending(run.kind, outcome);
+    append(Entry{outcome.value(), run.kind, EntryType::End, static_cast<std::uint16_t>(outcome.bits() >> 32)});
+    // A chain that fails: what it read (and the chains in it) is Known now,
+    // whatever becomes of its object.
+    if (outcome.type() != Outcome::Type::End) commit_since(run.mark);
+}
+
+void ChainMemo::commit_since(std::uint64_t mark) {
+    const std::size_t first = mark > base_ ? static_cast<std::size_t>(mark - base_) : 0;
+    if (first >= log_size_) return;
+    work::detail::add_global(work::Global::MemoEntries, log_size_ - first);
+    // From the last entry back: an End gives its kind's outcome to the
+    // elements before it, back to the kind's End before (a kind is never
+    // nested in itself). Elements after their kind's last End belong to a
+    // chain still running: they wait for its end.
+    bool has_outcome[kChains] = {};
+    std::uint64_t outcome[kChains] = {};
+    for (std::size_t i = log_size_; i-- > first;) {
+        const Entry& e = log_[i];
+        const auto k = static_cast<std::size_t>(e.kind);
+        switch (e.type) {
+            case EntryType::End:
+                outcome[k] = std::uint64_t{e.value} | std::uint64_t{e.high} << 32;
+                has_outcome[k] = true;
+                break;
+            case EntryType::Read:
+                if (has_outcome[k]) {
+                    mark_known(e.kind, e.value, Outcome::from_bits(outcome[k]));
+                } else {
+                    mark_pending(e.kind, e.value);
+                }
+                break;
+            case EntryType::Plain: mark_known(e.kind, e.value, plain_failure(), true); break;
+            case EntryType::Failed:
+                // The pair: (position, high bits), then (low bits); seen
+                // from the back, the second first.
+                CORVANE_WORK_CHECK(i > first && log_[i - 1].type == EntryType::Failed, "a failure entry cut in two");
+                mark_known(e.kind, log_[i - 1].value,
+                           Outcome::from_bits(std::uint64_t{e.value} | std::uint64_t{log_[i - 1].high} << 32));
+                --i;
+                break;
+        }
+    }
+    log_size_ = first;
+}
+
+void ChainMemo::drop_all() noexcept {
+    for (std::size_t k = 0; k < kChains; ++k) {
+        CORVANE_WORK_CHECK(pending_pages_[k].empty(), "an object read with a chain still pending");
+    }
+    base_ += log_size_;
+    log_size_ = 0;
+}
+
+void ChainMemo::make_room(std::size_t entries) {
+    // A log at its cap is entered at once: what its elements came to is true
+    // whatever becomes of their object. Those of running chains wait.
+    if (log_size_ >= cap_) {
+        const std::size_t entered = log_size_;
+        commit_since(base_);
+        base_ += entered;
         return;
     }
-    const std::size_t capacity = std::max<std::size_t>(256, 2 * once_capacity_);
-    auto grown = std::make_unique_for_overwrite<OnceEntry[]>(capacity);
-    std::copy_n(once_log_.get(), once_size_, grown.get());
-    once_log_ = std::move(grown);
-    once_capacity_ = capacity;
+    const std::size_t capacity = std::max({std::size_t{256}, 2 * log_capacity_, log_size_ + entries});
+    auto grown = std::make_unique_for_overwrite<Entry[]>(capacity);
+    work::detail::call_global(work::Global::MemoPages, capacity * sizeof(Entry));
+    std::copy_n(log_.get(), log_size_, grown.get());
+    log_ = std::move(grown);
+    log_capacity_ = capacity;
 }
 
-void ChainMemo::mark_once(Chain kind, std::uint32_t pos) {
-    auto& pages = once_pages_[static_cast<std::size_t>(kind)];
+void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
+    auto& pages = known_[static_cast<std::size_t>(kind)];
     const std::size_t page = pos >> kPageBits;
     if (page < first_live_page_) return;  // let go already: never read again
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
-        pages[page] = std::make_unique<OncePage>();
-        work::detail::call_global(sizeof(OncePage));
-    }
-    pages[page]->bits[(pos >> 6) & (kPageWords - 1)] |= std::uint64_t{1} << (pos & 63);
-    held(pos);
-}
-
-void ChainMemo::read_again(std::uint32_t pos, std::uint32_t& previous) {
-    work::detail::add(1);
-    std::uint32_t delta = pos - previous;
-    previous = pos;
-    while (delta >= 0x80) {
-        again_log_.push_back(static_cast<std::uint8_t>(delta | 0x80));
-        delta >>= 7;
-    }
-    again_log_.push_back(static_cast<std::uint8_t>(delta));
-}
-
-void ChainMemo::known_from(Chain kind, std::size_t mark, std::uint32_t code) {
-    // A chain whose outcome the table has no room for keeps nothing.
-    if (code == kNoCode) {
-        again_log_.resize(mark);
-        return;
-    }
-    std::uint32_t pos = 0;
-    std::size_t i = mark;
-    while (i < again_log_.size()) {
-        std::uint32_t delta = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t byte = again_log_[i++];
-            delta |= std::uint32_t{byte & 0x7Fu} << shift;
-            if ((byte & 0x80) == 0) break;
-        }
-        pos += delta;
-        work::detail::add_global(1);
-        mark_known(kind, pos, code);
-    }
-    again_log_.resize(mark);
-}
-
-void ChainMemo::mark_known(Chain kind, std::uint32_t pos, std::uint32_t code) {
-    auto& pages = known_pages_[static_cast<std::size_t>(kind)];
-    const std::size_t page = pos >> kPageBits;
-    if (page < first_live_page_) return;
-    if (page >= pages.size()) pages.resize(page + 1);
-    if (!pages[page]) {
         pages[page] = std::make_unique<KnownPage>();
-        ++known_pages_live_;
-        work::detail::call_global(sizeof(KnownPage));
+        work::detail::call_global(work::Global::MemoPages, sizeof(KnownPage));
     }
     KnownPage& p = *pages[page];
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
-    // Known already: the outcome from a position is always the same.
-    if ((p.bits[word] & bit) != 0) return;
+    held(pos);
+    if (plain) {
+        CORVANE_WORK_CHECK((p.bits[word] & bit) == 0, "two outcomes at one position");
+        p.plain[word] |= bit;
+        return;
+    }
+    CORVANE_WORK_CHECK((p.plain[word] & bit) == 0, "two outcomes at one position");
+    const std::uint64_t code = outcome.bits();
+    if ((p.bits[word] & bit) != 0) {
+        // Known already: the outcome from a position is always the same.
+        [[maybe_unused]] Outcome held_outcome = Outcome::end(0);
+        CORVANE_WORK_CHECK(lookup(kind, pos, held_outcome) && held_outcome.bits() == code,
+                           "two outcomes at one position");
+        return;
+    }
+    const bool multi = (p.multi >> word & 1) != 0;
     if (p.bits[word] == 0) {
         p.outcome[word] = code;
-    } else if ((p.multi >> word & 1) != 0 || !same_outcome(p.outcome[word], code)) {
-        if ((p.multi >> word & 1) == 0) {
-            // The word's positions take their codes one by one.
-            work::detail::add_global(1);
-            multi_.emplace_back(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])), p.outcome[word]);
-            p.outcome[word] = static_cast<std::uint32_t>(multi_.size() - 1);
+    } else if (!multi && (p.outcome[word] & kRelative) == 0 && p.outcome[word] == code) {
+        // The word's one outcome.
+    } else if (!multi && (p.outcome[word] & kRelative) != 0 &&
+               (relative_to(code, pos) | kRelative) == p.outcome[word]) {
+        // The word's one outcome, relative to each position.
+    } else if (const auto first = static_cast<Pos>((pos & ~Pos{63}) + static_cast<Pos>(__builtin_ctzll(p.bits[word])));
+               !multi && (p.outcome[word] & kRelative) == 0 && __builtin_popcountll(p.bits[word]) == 1 &&
+               relative_to(code, pos) != 0 && relative_to(code, pos) == relative_to(p.outcome[word], first)) {
+        p.outcome[word] = relative_to(code, pos) | kRelative;
+    } else {
+        if (!multi) {
+            // The word's positions take their outcomes one by one.
+            work::detail::add_global(work::Global::MemoEntries, 1);
+            std::vector<std::uint64_t> list;
+            list.reserve(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])) + 1);
+            for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
+                Outcome each = Outcome::end(0);
+                lookup(kind, static_cast<Pos>((pos & ~Pos{63}) + static_cast<Pos>(__builtin_ctzll(b))), each);
+                list.push_back(each.bits());
+            }
+            p.lists.push_back(std::move(list));
+            p.outcome[word] = p.lists.size() - 1;
             p.multi |= std::uint64_t{1} << word;
         }
-        MultiWord& codes = multi_[p.outcome[word]];
-        const auto rank = __builtin_popcountll(p.bits[word] & (bit - 1));
-        work::detail::call_global(4 * codes.size());
-        if (codes.size() == codes.capacity()) codes.reserve(codes.size() + 8);  // a word holds at most 64
-        codes.insert(codes.begin() + rank, code);
+        auto& list = p.lists[p.outcome[word]];
+        const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
+        work::detail::call_global(work::Global::MemoEntries, 8 * list.size());
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(rank), code);
     }
     p.bits[word] |= bit;
-    held(pos);
 }
 
-void ChainMemo::forget_pages_before(std::uint32_t pos) noexcept {
-    const std::size_t limit = pos >> kPageBits;
-    for (std::size_t k = 0; k < kChains; ++k) {
-        for (std::size_t page = first_live_page_; page < std::min(limit, once_pages_[k].size()); ++page)
-            once_pages_[k][page].reset();
-        for (std::size_t page = first_live_page_; page < std::min(limit, known_pages_[k].size()); ++page) {
-            if (known_pages_[k][page]) {
-                known_pages_[k][page].reset();
-                --known_pages_live_;
+void ChainMemo::mark_pending(Chain kind, Pos pos) {
+    const auto k = static_cast<std::size_t>(kind);
+    auto& pages = pending_[k];
+    const std::size_t page = pos >> kPageBits;
+    if (page >= pages.size()) pages.resize(page + 1);
+    if (!pages[page]) {
+        pages[page] = std::make_unique<PendingPage>();
+        work::detail::call_global(work::Global::MemoPages, sizeof(PendingPage));
+    }
+    PendingPage& p = *pages[page];
+    if (p.words == 0) pending_pages_[k].push_back(page);
+    const std::size_t word = (pos >> 6) & (kPageWords - 1);
+    p.bits[word] |= std::uint64_t{1} << (pos & 63);
+    p.words |= std::uint64_t{1} << word;
+}
+
+void ChainMemo::settle_pending(Chain kind, Outcome outcome) {
+    // The elements of this chain that the log entered early take its
+    // outcome: a step for each, and for each page and word that holds some.
+    const auto k = static_cast<std::size_t>(kind);
+    for (const std::size_t page : pending_pages_[k]) {
+        PendingPage& p = *pending_[k][page];
+        work::detail::add_global(work::Global::MemoEntries, 1);
+        for (std::uint64_t words = p.words; words != 0; words &= words - 1) {
+            const auto word = static_cast<std::size_t>(__builtin_ctzll(words));
+            work::detail::add_global(work::Global::MemoEntries, 1);
+            for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
+                work::detail::add_global(work::Global::MemoEntries, 1);
+                const auto pos =
+                    static_cast<Pos>((page << kPageBits) + (word << 6) + static_cast<std::size_t>(__builtin_ctzll(b)));
+                mark_known(kind, pos, outcome);
             }
+            p.bits[word] = 0;
         }
+        p.words = 0;
+    }
+    pending_pages_[k].clear();
+}
+
+void ChainMemo::forget_before(Pos pos) noexcept {
+    const std::size_t limit = pos >> kPageBits;
+    if (limit <= first_live_page_) return;
+    for (auto& pages : known_) {
+        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
+    }
+    for (auto& pages : pending_) {
+        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
     }
     first_live_page_ = limit;
-    lo_ = std::max(lo_, static_cast<std::uint32_t>(limit << kPageBits));
-    if (known_pages_live_ == 0) {
-        // Nothing refers to an outcome any more.
-        outcomes_.clear();
-        multi_.clear();
-    }
+    lo_ = std::max(lo_, static_cast<Pos>(limit << kPageBits));
 }
 
 }  // namespace corvane::detail

@@ -5,67 +5,74 @@
 // never looks back. Its loops over a variable number of things are chains:
 // a repetition or separated list (repeat, separated_list in detail.hpp)
 // inside an enclosing piece (a body and its closing brace, a block, a list
-// and its braces), of 14 kinds (Chain). The one other loop is the top-level
-// one (ltm.cpp), whose position only moves forward. Outside its chains, a
-// piece makes a fixed number of primitive calls: scans, keyword compares,
-// memo lookups.
+// and its braces), of kChains kinds (Chain). Each kind has one element
+// parser and one enclosing piece, and no kind is nested in itself, so a kind
+// and a position name one element reading and one rest of a chain. The one
+// other loop is the top-level one (ltm.cpp), whose position only moves
+// forward, one item at a time, each item at least one byte. Outside its
+// chains, a piece makes a fixed number of primitive calls: scans, keyword
+// compares, memo lookups. A piece that holds a chain ends with that chain's
+// enclosing piece: nothing that can fail follows it. An element reads only
+// the text after it, so its outcome (success, or an error) depends on its
+// kind and position alone, and so does the outcome of the rest of its chain
+// from there: the end of the enclosing piece, or an error.
 //
-// The memo. Elements read only the text after them, so from a position where
-// an element of a kind succeeded, the rest of its chain and of the enclosing
-// piece has one outcome whoever gets there: an end, or an error whose input
-// runs to the end of the text. For each kind and such position the memo
-// holds a state:
-// - Unread. An element read and succeeding there is logged (read_once). The
-//   log is entered (ReadOnce) when a piece around the element fails, or when
-//   it outgrows its cap; it is dropped when the object it belongs to is read,
-//   for then the text is consumed: no later attempt starts before its end.
-// - ReadOnce. An element read there again is logged with its chain
-//   (read_again); when the chain ends, its outcome is entered for them
-//   (Known). A chain ends before any later reading of its own kind can reach
-//   these positions: no kind is nested in itself.
-// - Known. A chain that reaches the position stops: it fails with the known
-//   error, or its enclosing piece ends at the known end. Only chains whose
-//   elements carry values (a list's words, a pool's members) read on in the
-//   exact mode, once for each object that is read (parse_complete).
-// Between an element's first reading and the entry of its log there is no
-// second: within one object attempt, the text before a successful element is
-// read again only after a chain around it fails, which enters the log first.
-// Elements that fail are not logged: one ends each chain reading.
+// The memo. For every (kind, position) where an element was read, it keeps
+// an outcome (Known): where the element succeeded, how its chain and the
+// enclosing piece end from there (an end or an error); where it failed, its
+// error. A chain that reaches a Known position reads nothing there: it ends
+// where the memo says, fails with the known error, or takes the element's
+// known failure as if it had read it. Only chains whose elements carry values
+// (a list's words, a pool's members) read on past a known end, in the exact
+// mode that collects an object's values (parse_complete, detail.hpp).
+//
+// Outcomes become Known in two steps. An element read for the first time is
+// logged, and so is the end of every chain; when a chain fails, what it and
+// the chains in it read is entered (committed) at once, each position with
+// its chain's outcome. What an object's reading logged is entered when the
+// object fails (its text may be read again by the next object tried), and
+// before the exact reading; when the object reads, its text is consumed and
+// the log is dropped. A log that outgrows its cap (cap_of) is entered early;
+// the elements of chains still running then wait in a pending set until
+// their chain ends. So an element read at (k, p) in the ordinary mode is
+// Known before any reading can come back to p: going back to a position
+// before p means that a piece around the element failed, and a piece fails
+// only through a chain's failure (which commits the chain and everything in
+// it) or its object's (which commits everything).
+//
+// Readings. A reading is an element of a chain (with the separator before
+// it), a top-level item, or a whole single-object parse. So:
+// - at each (kind, position), at most one reading in the ordinary mode,
+//   succeeding or failing (the premise R1);
+// - at most one in exact mode (R2): the exact reading takes the path of the
+//   ordinary one, which ended with its object read, so every position it
+//   reaches was read before and is Known (R3, checked); an alternative that
+//   failed then fails again at a Known error before any element of it with
+//   values is read, so each element read in exact mode belongs to the
+//   object's one parse, where a kind and a position occur once.
+// A counting build counts the readings of every (kind, position), in each
+// mode, and checks R1 to R3 at the end of every parse (work_count.hpp).
 //
 // Steps (corvane/work.hpp) come in two kinds, which a counting build keeps
-// apart (work_count.hpp) to check this argument as it goes:
-// - A reading's own steps. A reading is an element of a chain (with the
-//   separator before it), a top-level item, or a whole single-object parse;
-//   its own steps are those it takes while it is under way, less those of
-//   the readings nested in it that succeed (theirs) and those of the second
-//   kind. They include the element that fails at the end of each chain it
-//   starts, the lookups, logs and closing braces of those chains, and the
-//   readings of the exact mode's headers. There is no loop among them, so
-//   their number is bounded: no reading takes more than kReadingSteps
-//   (64; the largest seen is about 40), which the counting build checks.
-// - Steps bounded over the whole parse: the long scans' blocks (each 64-byte
-//   block is scanned at most once for each of the 11 stop sets:
-//   scan_index.hpp), memory set up for the memo and the index (at most a
-//   fixed share of the text, page by page), log entries entered (one for
-//   each logged reading), known entries and their outcomes (at most 6 for
-//   each second reading), values kept, moved, copied into the configuration
-//   and freed (at most 5 for each successful reading), and the top-level
-//   scanner's blocks, loads and look-backs (each search covers text that no
-//   search of its kind covers again, and a window is loaded at most three
-//   times for each kilobyte the parse passes; about 2 steps a byte in all).
+// apart to check this argument as it goes:
+// - A reading's own steps: those it takes while it is under way, less those
+//   of the readings nested in it that succeed (theirs) and those of the
+//   second kind. They include the one element that ends each chain it
+//   starts (failing, known or not), the lookups and closing braces of those
+//   chains. There is no loop among them, so they are bounded: no reading
+//   takes more than work::kReadingSteps (the counting build checks it).
+// - Steps bounded over the whole parse, each kind within a budget of its
+//   own (work::detail::Global, with the budgets and their derivation in
+//   work_count.hpp): the long scans' blocks (each 64-byte block scanned at
+//   most once for each stop set: scan_index.hpp), memory set up for the
+//   memo and the index, log entries entered, values kept and moved, the work
+//   on an object's values once it reads (trimming paths, merging the keys of
+//   records), and the top-level scanner's blocks.
 //
-// The bound. A successful reading of an element of kind k at position p
-// happens at most three times: once Unread, once ReadOnce, once in exact
-// mode. So there are at most 3 × 14 × (n + 1) of them in a text of n bytes,
-// and at most n + 1 top-level items, each taking at most 64 steps of its
-// own and bringing at most 13 steps of the second kind. In all, at most
-// (3 × 14 × (64 + 13) + 64 + 4) × (n + 1) = 3302 × (n + 1) steps, within
-// work::kBound = 4096 × (n + 1). The largest ratio of steps to bytes seen on
-// hostile texts and in fuzzing is far lower (about 15): most positions are
-// element positions of one or two kinds, and read once.
-//
-// Texts of 4 GiB or more go without the memo and the index: positions are
-// 32-bit.
+// The bound. At most 2 × kChains × (n + 1) element readings, n + 1 top-level
+// items and one whole parse, each within kReadingSteps of its own, plus the
+// budgets: work::kBound × (n + 1) steps for a text of n bytes (n < 4 GiB:
+// positions are 32-bit; longer texts go without the memo and the index).
 #pragma once
 
 #include <cstddef>
@@ -78,8 +85,7 @@
 
 namespace corvane::detail {
 
-// The chain kinds. One construct is never nested in itself, so a kind and a
-// position name one chain.
+// The chain kinds.
 enum class Chain : std::uint8_t {
     BlockLines,
     Words,
@@ -99,132 +105,166 @@ enum class Chain : std::uint8_t {
 };
 inline constexpr std::size_t kChains = static_cast<std::size_t>(Chain::Count);
 
-// How a chain's enclosing piece ends from an element position: at a known
-// end, or with a known error. Errors are kept as the position where their
-// input begins, which runs to the end of the text.
-struct Outcome {
-    std::uint32_t at = 0;      // the end, or where the error's input begins
-    std::uint16_t needed = 0;  // Incomplete: the count of further characters
-    bool ok = false;
-    ErrorOutcome error = ErrorOutcome::Error;
-    ErrorKind kind = ErrorKind::Tag;
+// The kinds whose chains read a failed element's error: a chain of one or
+// more elements fails with its first element's. The others end where an
+// element fails, whatever its error (an ordinary one, as every element's is).
+constexpr bool keeps_element_errors(Chain kind) noexcept {
+    return kind == Chain::VirtualItems || kind == Chain::MemberItems || kind == Chain::DataGroupItems;
+}
+static_assert(kChains == work::detail::kChainKinds, "the bound counts the chain kinds");
 
+// Positions in the text: 32 bits.
+using Pos = std::uint32_t;
+static_assert(work::kBoundedText - 1 <= UINT32_MAX, "positions of a bounded text fit in 32 bits");
+
+// An outcome as the memo keeps it, in 48 bits: a chain's end or error from an
+// element that succeeded, or an element's error (its position relative to
+// the element's, so that the failures of many elements share one code).
+class Outcome {
+public:
+    enum class Type : std::uint8_t { End, ChainError, ElementError };
+
+    static Outcome end(Pos at) noexcept { return Outcome(at, Type::End, ErrorOutcome::Error, ErrorKind::Tag, false); }
+    static Outcome error(Type type, Pos value, ErrorOutcome outcome, ErrorKind kind, bool no_count) noexcept {
+        return Outcome(value, type, outcome, kind, no_count);
+    }
+
+    Type type() const noexcept { return static_cast<Type>((bits_ >> 38) & 3); }
+    // The end, the error's position (relative for ElementError) or the count
+    // of characters an Incomplete error needs.
+    Pos value() const noexcept { return static_cast<Pos>(bits_); }
+    ErrorKind kind() const noexcept { return static_cast<ErrorKind>((bits_ >> 32) & 15); }
+    ErrorOutcome outcome() const noexcept { return static_cast<ErrorOutcome>((bits_ >> 36) & 3); }
+    bool no_count() const noexcept { return ((bits_ >> 40) & 1) != 0; }  // Incomplete without a count
+
+    std::uint64_t bits() const noexcept { return bits_; }
+    static Outcome from_bits(std::uint64_t bits) noexcept { return Outcome(bits); }
     bool operator==(const Outcome&) const = default;
+
+private:
+    Outcome(Pos value, Type type, ErrorOutcome outcome, ErrorKind kind, bool no_count) noexcept
+        : bits_(std::uint64_t{value} | std::uint64_t{static_cast<std::uint8_t>(kind)} << 32 |
+                std::uint64_t{static_cast<std::uint8_t>(outcome)} << 36 |
+                std::uint64_t{static_cast<std::uint8_t>(type)} << 38 | std::uint64_t{no_count} << 40) {}
+    explicit Outcome(std::uint64_t bits) noexcept : bits_(bits) {}
+    std::uint64_t bits_;
 };
+static_assert(kErrorKindCount <= 16, "an error kind takes four bits of an outcome");
 
 class ChainMemo {
 public:
-    enum class State : std::uint8_t { Unread, ReadOnce, Known };
+    // `size`: the text's; the memo is on for bounded texts unless a counting
+    // build turned it off.
+    explicit ChainMemo(std::size_t size) noexcept;
+    ChainMemo(const ChainMemo&) = delete;
+    ChainMemo& operator=(const ChainMemo&) = delete;
+    ~ChainMemo();
 
-    // Position limit: texts as long as this go without the memo.
-    static constexpr std::uint32_t kNoPosition = UINT32_MAX;
+    bool on() const noexcept { return on_; }
 
-    // The longest log of first readings kept before they are entered; for a
-    // text of `size` bytes.
-    void set_size(std::size_t size) noexcept;
+    // What a chain knows of its run: its kind, and where its log begins.
+    struct Run {
+        Chain kind;
+        std::uint64_t mark;
+    };
+    Run begin(Chain kind) noexcept;
 
-    // Whether the memo holds nothing: then a chain that starts now finds
-    // nothing ahead of it for its own kind until it ends, as no chain holds
-    // one of its own kind.
-    bool empty() const noexcept { return lo_ > hi_; }
-
-    // What the memo holds for an element of `kind` at `pos`. For Known,
-    // `code` is set to its outcome's code (outcome_of).
-    State state(Chain kind, std::uint32_t pos, std::uint32_t& code) const noexcept {
-        if (pos < lo_ || pos > hi_) return State::Unread;  // nothing held there (nor anywhere, when empty)
-        return state_slow(kind, pos, code);
+    // What is Known of the element of `run` at `pos`, if anything.
+    bool known(const Run& run, Pos pos, Outcome& out) const noexcept {
+        if (pos < lo_ || pos > hi_) return false;  // nothing held there (nor anywhere, when empty)
+        return lookup(run.kind, pos, out);
     }
-    // An outcome as the memo keeps it: a success ends where its code says;
-    // other outcomes are kept in a table.
-    Outcome outcome_of(std::uint32_t code) const noexcept {
-        if ((code & kInline) == 0) return outcomes_[code];
-        Outcome o;
-        o.ok = true;
-        o.at = code & ~kInline;
-        return o;
-    }
-    // kNoCode when the table is full: the outcome is then not kept.
-    std::uint32_t code_of(const Outcome& outcome);
-    static constexpr std::uint32_t kNoCode = UINT32_MAX;
 
-    // First readings wait in a log until the piece they belong to fails
-    // (then they are entered as read once) or the object they belong to is
-    // read (then they are dropped: that text is consumed).
-    std::size_t once_mark() const noexcept { return once_size_; }
-    void read_once(Chain kind, std::uint32_t pos) {
-        work::detail::add(1);
-        if (once_size_ == once_capacity_) make_room();
-        once_log_[once_size_++] = OnceEntry{pos, kind};
+    // The element at `pos` was read (in the ordinary mode) and succeeded, or
+    // failed with `error` (an ElementError outcome), or failed with an
+    // ordinary error that its chain does not read (plain).
+    void element_read(const Run& run, Pos pos) { append(Entry{pos, run.kind, EntryType::Read, 0}); }
+    void element_failed(const Run& run, Pos pos, Outcome error);
+    void element_failed_plain(const Run& run, Pos pos) { append(Entry{pos, run.kind, EntryType::Plain, 0}); }
+    // What stands for the error of an element that failed plainly.
+    static Outcome plain_failure() noexcept {
+        return Outcome::error(Outcome::Type::ElementError, 0, ErrorOutcome::Error, ErrorKind::Tag, false);
     }
-    void commit_once(std::size_t mark);
-    void drop_once() noexcept { once_size_ = 0; }
 
-    // Second readings wait in a log, one stretch per chain, until the chain's
-    // outcome is known; then they are entered as known with it. A chain's
-    // stretch is at the log's end when it ends: the chains nested in its
-    // elements end first.
-    std::size_t again_mark() const noexcept { return again_log_.size(); }
-    void read_again(std::uint32_t pos, std::uint32_t& previous);
-    void known_from(Chain kind, std::size_t mark, std::uint32_t code);
+    // The chain's enclosing piece ended with `outcome` (End or ChainError).
+    // A chain that fails has what it read entered at once.
+    void end(const Run& run, Outcome outcome);
 
-    // No later attempt starts before `pos`: what lies before it is let go.
-    void forget_before(std::uint32_t pos) noexcept {
-        if (lo_ <= hi_ && (pos >> kPageBits) > first_live_page_) forget_pages_before(pos);
-    }
+    // An object is tried from `pos`: no later reading starts before it.
+    void forget_before(Pos pos) noexcept;
+    // Everything logged becomes Known: an object failed, or it is read again
+    // in exact mode.
+    void commit_all() { commit_since(0); }
+    // The object read: its text is consumed, and what it logged is dropped.
+    void drop_all() noexcept;
 
 private:
-    // One page of positions of one chain kind: which were read once, and
-    // which are known, with the outcome code of each 64-position word; a word
-    // whose positions have several (a bit of `multi`) has instead the index
-    // of its codes in multi_.
+    enum class EntryType : std::uint8_t { Read, Failed, Plain, End };
+    struct Entry {
+        Pos value;  // Read, Failed: the position; End: the outcome's low 32 bits
+        Chain kind;
+        EntryType type;
+        std::uint16_t high;  // Failed, End: the outcome's bits 32 to 47
+    };
+
+    // One page of positions of one chain kind: those whose element failed
+    // plainly (`plain`), and the other Known positions (`bits`) with the
+    // outcome of each 64-position word. A word's outcome may be kept relative
+    // to each position (kRelative): the short chains of a run of like blocks
+    // each end a few bytes after their elements. A word whose positions have
+    // several outcomes (a bit of `multi`) has instead the index of its list in
+    // `lists`, one outcome a position.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
-    static constexpr std::uint32_t kInline = 0x80000000u;  // a success, at the rest of the code
-    struct OncePage {
-        std::uint64_t bits[kPageWords];
-    };
+    static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
+    static constexpr std::uint64_t kRelative = std::uint64_t{1} << 47;
     struct KnownPage {
         std::uint64_t bits[kPageWords];
-        std::uint32_t outcome[kPageWords];
+        std::uint64_t plain[kPageWords];
+        std::uint64_t outcome[kPageWords];
         std::uint64_t multi;
+        std::vector<std::vector<std::uint64_t>> lists;
     };
-    struct OnceEntry {
-        std::uint32_t pos;
-        Chain kind;
+    struct PendingPage {
+        std::uint64_t bits[kPageWords];
+        std::uint64_t words;  // a bit for each word with a pending position
     };
 
-    // The outcomes of a word whose positions have several, one per known
-    // position in the order of the positions.
-    using MultiWord = std::vector<std::uint32_t>;
-
-    State state_slow(Chain kind, std::uint32_t pos, std::uint32_t& index) const noexcept;
-    void forget_pages_before(std::uint32_t pos) noexcept;
-    void mark_once(Chain kind, std::uint32_t pos);
-    void make_room();
-    void mark_known(Chain kind, std::uint32_t pos, std::uint32_t code);
-    bool same_outcome(std::uint32_t a, std::uint32_t b) const noexcept {
-        return a == b || ((a & kInline) == 0 && (b & kInline) == 0 && outcomes_[a] == outcomes_[b]);
+    bool lookup(Chain kind, Pos pos, Outcome& out) const noexcept;
+    void append(const Entry& e) {
+        work::detail::add(1);
+        if (log_size_ == log_capacity_) make_room(1);
+        log_[log_size_++] = e;
     }
-    void held(std::uint32_t pos) noexcept {
+    void make_room(std::size_t entries);
+    void commit_since(std::uint64_t mark);
+    void mark_known(Chain kind, Pos pos, Outcome outcome, bool plain = false);
+    void mark_pending(Chain kind, Pos pos);
+    void settle_pending(Chain kind, Outcome outcome);
+    void held(Pos pos) noexcept {
         if (pos < lo_) lo_ = pos;
         if (pos > hi_) hi_ = pos;
     }
 
-    std::vector<std::unique_ptr<OncePage>> once_pages_[kChains];
-    std::vector<std::unique_ptr<KnownPage>> known_pages_[kChains];
-    std::size_t known_pages_live_ = 0;
+    bool on_;
+    std::size_t cap_;  // the most entries the log holds before they are entered
+    std::vector<std::unique_ptr<KnownPage>> known_[kChains];
+    // The elements of running chains that the log entered early, and the
+    // pages that hold some, for each kind (only a running chain has them).
+    std::vector<std::unique_ptr<PendingPage>> pending_[kChains];
+    std::vector<std::size_t> pending_pages_[kChains];
     std::size_t first_live_page_ = 0;
-    std::vector<Outcome> outcomes_;
-    std::vector<MultiWord> multi_;
-    // The log of first readings: every element of every object read grows
-    // it, so it is a plain buffer, checked for room once a push.
-    std::unique_ptr<OnceEntry[]> once_log_;
-    std::size_t once_size_ = 0;
-    std::size_t once_capacity_ = 0;
-    std::vector<std::uint8_t> again_log_;  // position deltas, 7 bits a byte
-    std::size_t once_cap_ = 1024;
-    std::uint32_t lo_ = kNoPosition;  // the lowest and highest positions held
-    std::uint32_t hi_ = 0;
+    // The log: a plain buffer, checked for room once a push. `base_` counts
+    // the entries that left it from its front (entered early, or dropped), so
+    // that a mark, base_ plus the log's size when the chain began, stays
+    // valid.
+    std::unique_ptr<Entry[]> log_;
+    std::size_t log_size_ = 0;
+    std::size_t log_capacity_ = 0;
+    std::uint64_t base_ = 0;
+    std::uint32_t running_ = 0;  // a bit per kind with a chain under way (counting builds)
+    Pos lo_ = UINT32_MAX;        // the lowest and highest Known positions
+    Pos hi_ = 0;
 };
 
 }  // namespace corvane::detail

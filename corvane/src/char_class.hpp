@@ -22,6 +22,7 @@ enum : std::uint8_t {
     kOpen = 16,   // {
     kClose = 32,  // }
     kQuote = 64,  // "
+    kZero = 128,  // 0, which leads a number any number of times
 };
 inline constexpr std::uint8_t kWs = kSp | kTab | kCr | kLf;  // the grammar's white space, nothing else
 inline constexpr std::uint8_t kEol = kCr | kLf;
@@ -31,8 +32,8 @@ struct ClassByte {
     std::uint8_t cls;
     char byte;
 };
-inline constexpr ClassByte kClassBytes[] = {{kSp, ' '},    {kTab, '\t'},  {kCr, '\r'},  {kLf, '\n'},
-                                            {kOpen, '{'},  {kClose, '}'}, {kQuote, '"'}};
+inline constexpr ClassByte kClassBytes[] = {{kSp, ' '},   {kTab, '\t'},  {kCr, '\r'},   {kLf, '\n'},
+                                            {kOpen, '{'}, {kClose, '}'}, {kQuote, '"'}, {kZero, '0'}};
 
 inline constexpr std::array<std::uint8_t, 256> kClass = [] {
     std::array<std::uint8_t, 256> t{};

@@ -18,7 +18,7 @@ namespace {
 bool optionally_quoted(Ctx& c, Sv& s, Sv& out) {
     Sv t = s;
     if (starts_with(t, '"')) t.remove_prefix(1);
-    std::size_t n = run_until(t, kWs | kQuote);
+    std::size_t n = run_until<kWs | kQuote>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = head(t, n);
     t.remove_prefix(n);
@@ -29,9 +29,9 @@ bool optionally_quoted(Ctx& c, Sv& s, Sv& out) {
 
 // ws key ws "{" data-line "}"
 bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!optionally_quoted(c, t, key)) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     if (!tag(c, t, "{")) return false;
     if (!quoted_key_value_line(c, t, "data", data)) return false;
     if (!tag(c, t, "}")) return false;
@@ -39,13 +39,12 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
     return true;
 }
 
-
 bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, "records")) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     if (!starts_with(t, '{')) return fail(c, t, ErrorKind::Char);
-    t = skip_ws(after(t, 1));
+    t = skip_ws(c, after(t, 1));
 
     // Records separated by required white space.
     ChainRun run(c, Chain::DataGroupRecords);
@@ -59,27 +58,36 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
     auto close = [&](Sv& u) {
-        u = skip_ws(u);
+        u = skip_ws(c, u);
         if (!starts_with(u, '}')) return fail(c, u, ErrorKind::Char);
-        u = skip_ws(after(u, 1));
+        u = skip_ws(c, after(u, 1));
         return true;
     };
     if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, close)) return false;
+    // The block's records as read; merge_records makes their keys unique
+    // once the data group reads.
+    out.swap(list);
+    work::detail::add_global(work::Global::Values, out.size());
     s = t;
-    // Keys once each, in the order they first appear; a later value replaces.
-    UniqueKeyList<DataGroupRecords::value_type> records(out, list.size());
-    for (const auto& [key, value] : list) {
-        work::detail::call_global(key.size());  // hashed and compared
-        records.put(key, value);
-    }
     return true;
+}
+
+// Keys once each, in the order they first appear; a later value replaces.
+void merge_records(Ctx& c, DataGroupRecords& records) {
+    DataGroupRecords& read = c.records;
+    read.swap(records);
+    UniqueKeyList<DataGroupRecords::value_type> unique(records, read.size());
+    for (const auto& [key, value] : read) {
+        work::detail::call_global(work::Global::ObjectValues, key.size());  // hashed and compared
+        unique.put(key, value);
+    }
 }
 
 // Description, records or type, in this order; only the one whose keyword
 // begins like the line is tried. When none reads, the type's error stands:
 // "Tag" at the line, unless the line begins with "type".
 bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     switch (char_at(t, 0)) {
         case 'd':
             if (!quoted_key_value_line(c, t, "description", d.description)) return fail(c, t, ErrorKind::Tag);
@@ -90,8 +98,7 @@ bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
         case 't':
             if (!quoted_key_value_line(c, t, "type", d.type)) return false;
             break;
-        default:
-            return fail(c, t, ErrorKind::Tag);
+        default: return fail(c, t, ErrorKind::Tag);
     }
     s = t;
     return true;
@@ -105,9 +112,11 @@ bool parse_data_group(Ctx& c, Sv& s, DataGroup& d) {
     if (!block_header<HeaderForm{.space_required = true}>(c, t, "ltm data-group internal", name)) return false;
 
     reset_keeping_lists(d, &DataGroup::records);
-    d.name = LtmPath::make(name);
+    d.name = LtmPath{name};
     auto item = [&](Sv& u) { return data_group_item(c, u, d); };
     if (!block_body(c, t, Chain::DataGroupItems, true, item)) return false;  // one or more properties
+    trim_path(d.name);
+    merge_records(c, d.records);
     s = t;
     return true;
 }

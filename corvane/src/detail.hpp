@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -21,11 +22,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "chain_memo.hpp"
+#include "char_class.hpp"
 #include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
 #include "corvane/unicode.hpp"
-#include "chain_memo.hpp"
-#include "char_class.hpp"
 #include "scan_index.hpp"
 #include "work_count.hpp"
 
@@ -33,100 +34,19 @@ namespace corvane::detail {
 
 using Sv = std::string_view;
 
-// A scan reads the first kScanWindow bytes of its run itself; a run that goes
-// on past them continues through the parse's jump index (run_long, in
-// scan_index.hpp), which reads no 64-byte block twice for one stop set.
-inline constexpr std::size_t kScanWindow = 64;
+class Ctx;
 
-// Length of the longest prefix of `s` whose characters have none of `stop`.
-// Whole 16-byte blocks are tested at once where the processor allows; no
-// byte past the end of `s` is read.
-inline std::size_t run_until(Sv s, std::uint8_t stop) noexcept {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    const char* q = p;
-    // Many runs are empty: no block load for them.
-    if (q == end || (class_of(*q) & stop) != 0) {
-        work::detail::call(1);
-        return 0;
-    }
-    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
-#if defined(__SSE2__)
-    while (lim - q >= 16) {
-        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), stop);
-        if (bits != 0) {
-            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
-            work::detail::call(n + 1);
-            return n;
-        }
-        q += 16;
-    }
-#endif
-    while (q != lim && (class_of(*q) & stop) == 0) ++q;
-    if (q == lim && lim != end) return run_long(s, kScanWindow, stop, false);
-    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
-    return static_cast<std::size_t>(q - p);
-}
-
-// Length of the longest prefix of `s` whose characters all have one of `set`.
-// Runs of one byte (a blank between two words) take no block load either.
-inline std::size_t run_in(Sv s, std::uint8_t set) noexcept {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    const char* q = p;
-    if (q == end || (class_of(*q) & set) == 0) {
-        work::detail::call(1);
-        return 0;
-    }
-    if (end - q == 1 || (class_of(q[1]) & set) == 0) {
-        work::detail::call(2);
-        return 1;
-    }
-    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
-#if defined(__SSE2__)
-    while (lim - q >= 16) {
-        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), set) & 0xFFFFu;
-        if (bits != 0) {
-            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
-            work::detail::call(n + 1);
-            return n;
-        }
-        q += 16;
-    }
-#endif
-    while (q != lim && (class_of(*q) & set) != 0) ++q;
-    if (q == lim && lim != end) return run_long(s, kScanWindow, set, true);
-    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
-    return static_cast<std::size_t>(q - p);
-}
-
-// The first `n` bytes of `s`, and what follows them; `n` is at most the size
-// of `s`, unchecked (substr would test it again, and these are everywhere).
-inline Sv head(Sv s, std::size_t n) noexcept { return Sv(s.data(), n); }
-inline Sv after(Sv s, std::size_t n) noexcept { return Sv(s.data() + n, s.size() - n); }
-
-inline Sv skip_ws(Sv s) noexcept { return after(s, run_in(s, kWs)); }
-
-inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
-
-// The character at `i`, or NUL past the end; NUL is in no keyword.
-inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
-
-// One per top-level call: the input (for memo positions), the memo, the scan
-// index and the error slot. While it lives, it is the parse of its thread
-// (the long scans find the index through it).
+// The parse context: the input (for memo positions), the memo, the scan
+// index, the error slot and the mode of the object being read. One per
+// top-level call; the scans and chains take it as an argument.
 class Ctx {
 public:
     explicit Ctx(Sv input) noexcept
         : base_(input.data()),
           size_(input.size()),
-          memo_on_(input.size() < ChainMemo::kNoPosition && !work::detail::memo_off()),
+          memo_(input.size()),
           index_(input.data(), input.size()),
-          outer_index_(current_scan_index()) {
-        memo.set_size(size_);
-        if (!work::detail::index_off()) current_scan_index() = &index_;
-    }
-    ~Ctx() { current_scan_index() = outer_index_; }
+          index_on_(input.size() < work::kBoundedText && !work::detail::index_off()) {}
     Ctx(const Ctx&) = delete;
     Ctx& operator=(const Ctx&) = delete;
 
@@ -134,17 +54,16 @@ public:
     // The records of the data-group records block being read, kept from
     // block to block so that the list does not grow anew each time.
     std::vector<std::pair<Sv, Sv>> records;
-    ChainMemo memo;
-    // Exact mode: chains whose elements carry values read them even where
-    // the memo knows the outcome (see chain_memo.hpp).
-    bool exact = false;
-    // A chain whose elements carry values stopped at a known success: the
-    // values of the object being read are incomplete.
-    bool partial = false;
 
-    bool memo_on() const noexcept { return memo_on_; }
-    std::uint32_t pos(Sv s) const noexcept { return static_cast<std::uint32_t>(s.data() - base_); }
-    Sv at(std::uint32_t pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
+    Pos pos(Sv s) const noexcept { return static_cast<Pos>(s.data() - base_); }
+    Sv at(Pos pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
+
+    // The jump index of the long scans, or null when they go without one.
+    ScanIndex* index() noexcept { return index_on_ ? &index_ : nullptr; }
+
+    // Exact mode: chains whose elements carry values read them even where
+    // the memo knows how they end (see chain_memo.hpp).
+    bool exact() const noexcept { return exact_; }
 
     // The values that an object's reading collects (the words of a list,
     // the members of a pool, ...) are held to the text it has read, plus an
@@ -159,136 +78,222 @@ public:
         // value_limit_: the object's start, plus the values kept so far, less
         // the allowance; it may not pass the reading's position.
         value_limit_ += static_cast<std::ptrdiff_t>(bytes);
-        if (value_limit_ <= pos_of(at.data()) || exact) return true;
-        partial = true;
+        if (value_limit_ <= pos_of(at.data()) || exact_) return true;
+        partial_ = true;
         return false;
     }
 
-    // No later attempt starts before `s`: the memo and the index let go of
-    // what lies before it.
-    void forget_before(Sv s) noexcept {
-        memo.forget_before(pos(s));
-        index_.forget_before(pos(s));
+    // The object protocol of the whole-configuration parser: an object is
+    // tried at `s`, where no later attempt starts before; then it read (its
+    // text is consumed: what its reading logged is dropped) or failed (what
+    // it logged is kept for the objects tried after it, which start later
+    // and may read the same text).
+    void object_tried(Sv s) noexcept {
+        memo_.drop_all();
+        if (memo_.on()) memo_.forget_before(pos(s));
+        index_.forget_before(static_cast<std::size_t>(s.data() - base_));
+    }
+    void object_done(bool read) {
+        if (read) {
+            memo_.drop_all();
+        } else {
+            memo_.commit_all();
+        }
     }
 
-    // An error as the memo keeps it; false when its input does not run to the
-    // end of the text, which no chain's error does.
-    bool encode(const ParseError& e, Outcome& out) const noexcept {
-        out.ok = false;
-        out.error = e.outcome;
-        out.kind = e.kind;
+    // An error as the memo keeps it: for an element's, its position relative
+    // to the element's. Every error a piece makes has an input that runs to
+    // the end of the text.
+    Outcome encode(const ParseError& e, Outcome::Type type, Pos element = 0) const noexcept {
         if (e.outcome == ErrorOutcome::Incomplete) {
-            out.at = 0;
-            out.needed = static_cast<std::uint16_t>(e.needed.value_or(0));
-            return !e.needed || *e.needed < UINT16_MAX;
+            CORVANE_WORK_CHECK(!e.needed || *e.needed < UINT32_MAX, "an error that asks for too much");
+            return Outcome::error(type, static_cast<Pos>(e.needed.value_or(0)), e.outcome, e.kind, !e.needed);
         }
-        out.at = pos(e.input);
-        return e.input.data() >= base_ && e.input.data() + e.input.size() == base_ + size_;
+        CORVANE_WORK_CHECK(e.input.data() >= base_ && e.input.data() + e.input.size() == base_ + size_,
+                           "an error whose input does not run to the end of the text");
+        return Outcome::error(type, pos(e.input) - element, e.outcome, e.kind, false);
     }
-    ParseError decode(const Outcome& o) const noexcept {
+    ParseError decode(Outcome o, Pos element = 0) const noexcept {
         ParseError e;
-        e.outcome = o.error;
-        e.kind = o.kind;
-        if (o.error == ErrorOutcome::Incomplete) {
-            e.needed = o.needed;
+        e.outcome = o.outcome();
+        e.kind = o.kind();
+        if (o.outcome() == ErrorOutcome::Incomplete) {
+            if (!o.no_count()) e.needed = o.value();
         } else {
-            e.input = at(o.at);
+            e.input = at(o.value() + element);
         }
         return e;
     }
 
 private:
+    friend class ChainRun;
+    template <class T, class Parse>
+    friend bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse);
+
     const char* base_;
     std::size_t size_;
-    bool memo_on_;
+    ChainMemo memo_;
     ScanIndex index_;
-    ScanIndex* outer_index_;
+    bool index_on_;
+    bool exact_ = false;
+    // A chain whose elements carry values stopped at a known end: the values
+    // of the object being read are incomplete.
+    bool partial_ = false;
     std::ptrdiff_t value_limit_ = 0;
     std::ptrdiff_t pos_of(const char* p) const noexcept { return p - base_; }
 };
 
-// A chain in progress, inside its enclosing piece: looks up each element
-// position in the memo, logs each element it reads, and tells the memo how
-// the enclosing piece ended (see chain_memo.hpp). `values`: whether the
-// elements carry values that the caller keeps.
+// A scan reads the first kScanWindow bytes of its run itself; a run that goes
+// on past them continues through the parse's jump index (run_long, in
+// scan_index.hpp), which reads no 64-byte block twice for one stop set.
+inline constexpr std::size_t kScanWindow = 64;
+
+// Length of the longest prefix of `s` whose characters have none of `Stop`.
+// Whole 16-byte blocks are tested at once where the processor allows; no
+// byte past the end of `s` is read.
+template <std::uint8_t Stop>
+inline std::size_t run_until(Ctx& c, Sv s) noexcept {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* q = p;
+    // Many runs are empty: no block load for them.
+    if (q == end || (class_of(*q) & Stop) != 0) {
+        work::detail::call(1);
+        return 0;
+    }
+    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
+#if defined(__SSE2__)
+    while (lim - q >= 16) {
+        unsigned bits = class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), Stop);
+        if (bits != 0) {
+            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+            work::detail::call(n + 1);
+            return n;
+        }
+        q += 16;
+    }
+#endif
+    while (q != lim && (class_of(*q) & Stop) == 0) ++q;
+    if (q == lim && lim != end) return run_long<Stop, false>(c.index(), s, kScanWindow);
+    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
+    return static_cast<std::size_t>(q - p);
+}
+
+// Length of the longest prefix of `s` whose characters all have one of `Set`.
+// Runs of one byte (a blank between two words) take no block load either.
+template <std::uint8_t Set>
+inline std::size_t run_in(Ctx& c, Sv s) noexcept {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* q = p;
+    if (q == end || (class_of(*q) & Set) == 0) {
+        work::detail::call(1);
+        return 0;
+    }
+    if (end - q == 1 || (class_of(q[1]) & Set) == 0) {
+        work::detail::call(2);
+        return 1;
+    }
+    const char* lim = end - p > static_cast<std::ptrdiff_t>(kScanWindow) ? p + kScanWindow : end;
+#if defined(__SSE2__)
+    while (lim - q >= 16) {
+        unsigned bits = ~class_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), Set) & 0xFFFFu;
+        if (bits != 0) {
+            const std::size_t n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(bits));
+            work::detail::call(n + 1);
+            return n;
+        }
+        q += 16;
+    }
+#endif
+    while (q != lim && (class_of(*q) & Set) != 0) ++q;
+    if (q == lim && lim != end) return run_long<Set, true>(c.index(), s, kScanWindow);
+    work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
+    return static_cast<std::size_t>(q - p);
+}
+
+// The first `n` bytes of `s`, and what follows them; `n` is at most the size
+// of `s`, unchecked (substr would test it again, and these are everywhere).
+inline Sv head(Sv s, std::size_t n) noexcept { return Sv(s.data(), n); }
+inline Sv after(Sv s, std::size_t n) noexcept { return Sv(s.data() + n, s.size() - n); }
+
+inline Sv skip_ws(Ctx& c, Sv s) noexcept { return after(s, run_in<kWs>(c, s)); }
+
+inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
+
+// The character at `i`, or NUL past the end; NUL is in no keyword.
+inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] : '\0'; }
+
+// A chain in progress, inside its enclosing piece, and the one client of the
+// memo's chain events (see chain_memo.hpp): before each element it asks
+// what the memo knows there, after each it says how the element went, and
+// it tells how the enclosing piece ended. `values`: whether the elements
+// carry values that the caller keeps.
 class ChainRun {
 public:
-    ChainRun(Ctx& ctx, Chain chain, bool values = true)
-        : ctx_(ctx), kind_(chain), values_(values), on_(ctx.memo_on()) {
-        if (on_) {
-            once_mark_ = ctx.memo.once_mark();
-            again_mark_ = ctx.memo.again_mark();
-            // An empty memo gains no position of this chain's kind ahead of
-            // it while the chain runs: nothing to look up.
-            quiet_ = ctx.memo.empty();
-        }
+    ChainRun(Ctx& ctx, Chain chain, bool values = true) noexcept
+        : ctx_(ctx), values_(values), look_(ctx.memo_.on()), log_(look_ && !ctx.exact_), run_{chain, 0} {
+        if (log_) run_ = ctx.memo_.begin(chain);
     }
     ChainRun(const ChainRun&) = delete;
     ChainRun& operator=(const ChainRun&) = delete;
+    ~ChainRun() { CORVANE_WORK_CHECK(ended_ || !log_ || std::uncaught_exceptions() > 0, "a chain that never ended"); }
 
-    // Before an element at `s`: true when the memo knows how the enclosing
-    // piece ends from there. Then either jumped() and finish() ends it where
-    // the memo knows, or it fails with the error now in ctx.err. Otherwise
-    // the element is read, and read() is told when it succeeds.
-    bool known(Sv s) {
-        if (!on_) return false;
+    // What to do with the element at `s`.
+    enum class Ahead {
+        Read,   // read it, then tell read()
+        Fails,  // it is known to fail: ctx.err holds its error, as if it had been read
+        Stop,   // the memo knows how the enclosing piece ends from here: either
+                // jumped() and finish() ends it where the memo knows, or it
+                // fails with the error now in ctx.err
+    };
+    Ahead ahead(Sv s) {
+        if (!look_) return Ahead::Read;
         work::detail::add(1);
-        if (quiet_) return false;
-        std::uint32_t code = 0;
-        if (ctx_.memo.state(kind_, ctx_.pos(s), code) != ChainMemo::State::Known) return false;
-        const Outcome outcome = ctx_.memo.outcome_of(code);
-        if (outcome.ok) {
-            if (values_) {
-                if (ctx_.exact) return false;
-                ctx_.partial = true;
-            }
-            jumped_ = true;
-            end_ = ctx_.at(outcome.at);
-        } else {
-            ctx_.err = ctx_.decode(outcome);
-            ctx_.memo.commit_once(once_mark_);
+        Outcome known = Outcome::end(0);
+        const Pos pos = ctx_.pos(s);
+        if (!ctx_.memo_.known(run_, pos, known)) {
+            if (ctx_.exact_) work::detail::exact_reading_unknown();
+            return Ahead::Read;
         }
-        end_with(code);
-        return true;
+        switch (known.type()) {
+            case Outcome::Type::ElementError: ctx_.err = ctx_.decode(known, pos); return Ahead::Fails;
+            case Outcome::Type::ChainError:
+                ctx_.err = ctx_.decode(known);
+                end(known);
+                return Ahead::Stop;
+            case Outcome::Type::End:
+                if (values_) {
+                    if (ctx_.exact_) return Ahead::Read;
+                    ctx_.partial_ = true;
+                }
+                jumped_ = true;
+                end_ = ctx_.at(known.value());
+                end(known);
+                return Ahead::Stop;
+        }
+        return Ahead::Read;
     }
     bool jumped() const noexcept { return jumped_; }
 
-    // The element at `s` has been read, and succeeded.
-    void read(Sv s) {
-        if (!on_) return;
-        const std::uint32_t pos = ctx_.pos(s);
-        if (quiet_) {
-            ctx_.memo.read_once(kind_, pos);
-            return;
-        }
-        std::uint32_t code = 0;
-        switch (ctx_.memo.state(kind_, pos, code)) {
-            case ChainMemo::State::Unread:
-                ctx_.memo.read_once(kind_, pos);
-                break;
-            case ChainMemo::State::ReadOnce:
-                ctx_.memo.read_again(pos, again_previous_);
-                break;
-            case ChainMemo::State::Known:
-                break;  // read again in exact mode, for its values
+    // The element at `s` has been read: it succeeded, or failed with ctx.err.
+    void read(Sv s, bool succeeded) {
+        if (!look_) return;  // a text too long for positions, or a test without the memo
+        const Pos pos = ctx_.pos(s);
+        work::detail::note_reading(static_cast<std::size_t>(run_.kind), pos, ctx_.exact_, succeeded);
+        if (!log_) return;
+        if (succeeded) {
+            ctx_.memo_.element_read(run_, pos);
+        } else if (!keeps_element_errors(run_.kind) && ordinary()) {
+            ctx_.memo_.element_failed_plain(run_, pos);
+        } else {
+            ctx_.memo_.element_failed(run_, pos, ctx_.encode(ctx_.err, Outcome::Type::ElementError, pos));
         }
     }
 
     // The enclosing piece failed with ctx.err; returns false.
     bool failed() {
-        if (on_) {
-            Outcome outcome;
-            if (ctx_.encode(ctx_.err, outcome)) {
-                end_with(ctx_.memo.code_of(outcome));
-            } else if (ctx_.memo.again_mark() != again_mark_) {
-                // Not reached: the argument of chain_memo.hpp needs every
-                // chain's error kept. A counting build charges it to the
-                // reading as more than its bound, for tests and fuzzing to see.
-                work::detail::add(work::kReadingSteps + 1);
-                end_with(ChainMemo::kNoCode);
-            }
-            ctx_.memo.commit_once(once_mark_);
-        }
+        end(ctx_.encode(ctx_.err, Outcome::Type::ChainError));
         return false;
     }
     // After the chain, at `t`: the rest of the enclosing piece. Where the
@@ -304,30 +309,31 @@ public:
             return true;
         }
         if (!rest(t)) return failed();
-        if (on_ && ctx_.memo.again_mark() != again_mark_) {
-            Outcome outcome;
-            outcome.ok = true;
-            outcome.at = ctx_.pos(t);
-            ctx_.memo.known_from(kind_, again_mark_, ctx_.memo.code_of(outcome));
-        }
+        end(Outcome::end(ctx_.pos(t)));
         return true;
     }
 
+    // Whether a chain of one or more elements has the kind that reads a
+    // failed element's error (and the other way round).
+    static bool one_or_more_kind(const ChainRun* run, bool one_or_more) noexcept {
+        return run == nullptr || keeps_element_errors(run->run_.kind) == one_or_more;
+    }
+
 private:
-    // The chain's outcome is known: its second readings are entered with it.
-    void end_with(std::uint32_t code) {
-        if (ctx_.memo.again_mark() != again_mark_) ctx_.memo.known_from(kind_, again_mark_, code);
+    bool ordinary() const noexcept { return ctx_.err.outcome == ErrorOutcome::Error; }
+    void end(Outcome outcome) {
+        CORVANE_WORK_CHECK(!ended_, "a chain that ended twice");
+        ended_ = true;
+        if (log_) ctx_.memo_.end(run_, outcome);
     }
 
     Ctx& ctx_;
-    Chain kind_;
     bool values_;
-    bool on_;
-    bool quiet_ = false;
+    bool look_;  // the memo is on: look ahead in it
+    bool log_;   // ... and this is the ordinary mode: log what is read
     bool jumped_ = false;
-    std::uint32_t again_previous_ = 0;
-    std::size_t once_mark_ = 0;
-    std::size_t again_mark_ = 0;
+    bool ended_ = false;
+    ChainMemo::Run run_;
     Sv end_;
 };
 
@@ -397,7 +403,7 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
 // White space, then a fixed text (the brace that closes a list); `s`
 // advances past both, and past the white space when the text fails.
 inline bool ws_tag(Ctx& c, Sv& s, Sv text) noexcept {
-    s = skip_ws(s);
+    s = skip_ws(c, s);
     return tag(c, s, text);
 }
 
@@ -417,22 +423,28 @@ inline bool ws_tag(Ctx& c, Sv& s, Sv text) noexcept {
 // ordinary error "Many0" ("Many1") at the input before that try.
 template <class Item>
 bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
+    CORVANE_WORK_CHECK(ChainRun::one_or_more_kind(run, one_or_more),
+                       "a chain of one or more of a kind that does not keep element errors");
     Sv t = s;
     bool first = true;
     for (;;) {
         work::detail::open_reading();
-        // A position is known only where an element succeeded, so what the
-        // memo knows holds for a first element as for any other.
-        if (run != nullptr && run->known(t)) {
-            work::detail::close_reading(false);
-            return run->jumped();
-        }
         Sv before = t;
-        const bool read = item(t);
-        // Only elements that succeed are logged: an element that fails ends
-        // the chain, and reading it again costs what reading it did, once
-        // for each reading of the chain (see chain_memo.hpp).
-        if (run != nullptr && read) run->read(before);
+        bool read = false;
+        if (run == nullptr) {
+            read = item(t);
+        } else {
+            // A position is known where an element was read, whatever it
+            // followed: what the memo knows holds for a first element too.
+            switch (run->ahead(t)) {
+                case ChainRun::Ahead::Stop: work::detail::close_reading(false); return run->jumped();
+                case ChainRun::Ahead::Fails: read = false; break;
+                case ChainRun::Ahead::Read:
+                    read = item(t);
+                    run->read(before, read);
+                    break;
+            }
+        }
         work::detail::close_reading(read);
         if (!read) {
             if (!ordinary(c) || (first && one_or_more)) return run != nullptr ? run->failed() : false;
@@ -449,6 +461,25 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
     return true;
 }
 
+// One element of a chain at `t`, through the memo when there is a run:
+// Read (with `read` telling how it went), Fails or Stop, as ChainRun::ahead.
+template <class Elem>
+ChainRun::Ahead chain_element(ChainRun* run, Sv& t, bool& read, Elem&& elem) {
+    if (run == nullptr) {
+        read = elem(t);
+        return ChainRun::Ahead::Read;
+    }
+    const Sv at = t;
+    const ChainRun::Ahead ahead = run->ahead(at);
+    if (ahead == ChainRun::Ahead::Read) {
+        read = elem(t);
+        run->read(at, read);
+    } else {
+        read = false;
+    }
+    return ahead;
+}
+
 // Zero or more elements with separators between them: a first element that
 // gives an ordinary error makes an empty list; a separator that consumes
 // nothing is an ordinary error "SeparatedList" right after the last element;
@@ -458,16 +489,15 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
     auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
     work::detail::open_reading();
-    if (run != nullptr && run->known(t)) {
+    bool read = false;
+    if (chain_element(run, t, read, elem) == ChainRun::Ahead::Stop) {
         work::detail::close_reading(false);
         return run->jumped();
     }
-    const Sv start = t;
-    if (!elem(t)) {
+    if (!read) {
         work::detail::close_reading(false);
-        return ordinary(c) || failed();  // empty list, nothing consumed (and not logged)
+        return ordinary(c) || failed();  // empty list, nothing consumed
     }
-    if (run != nullptr) run->read(start);
     work::detail::close_reading(true);
     for (;;) {
         // The separator is read as part of the element after it.
@@ -483,18 +513,15 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
             fail(c, t, ErrorKind::SeparatedList);
             return failed();
         }
-        if (run != nullptr && run->known(u)) {
+        if (chain_element(run, u, read, elem) == ChainRun::Ahead::Stop) {
             work::detail::close_reading(false);
             return run->jumped();
         }
-        const Sv element = u;
-        if (!elem(u)) {
-            work::detail::close_reading(false);
+        work::detail::close_reading(read);
+        if (!read) {
             if (!ordinary(c)) return failed();
             break;
         }
-        if (run != nullptr) run->read(element);
-        work::detail::close_reading(true);
         t = u;
     }
     s = t;
@@ -502,13 +529,13 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
 }
 
 // Separators: optional and required white space.
-inline bool space0(Sv& s) noexcept {
-    s = skip_ws(s);
+inline bool space0(Ctx& c, Sv& s) noexcept {
+    s = skip_ws(c, s);
     return true;
 }
 
 inline bool space1(Ctx& c, Sv& s) noexcept {
-    std::size_t n = run_in(s, kWs);
+    std::size_t n = run_in<kWs>(c, s);
     if (n == 0) return fail(c, s, ErrorKind::MultiSpace);
     s.remove_prefix(n);
     return true;
@@ -529,10 +556,10 @@ bool is_decimal_digit(char32_t cp) noexcept;
 // What key_value reads after its keyword: blanks, the value to the line end.
 inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    std::size_t blanks = run_in(t, kBlanks);
+    std::size_t blanks = run_in<kBlanks>(c, t);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
-    std::size_t n = run_until(t, kEol);
+    std::size_t n = run_until<kEol>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     value = head(t, n);
     s = after(t, n);
@@ -548,19 +575,20 @@ bool quoted_value_rest(Ctx& c, Sv& s, Sv& value);
 // alternatives read next.
 inline bool number_value(Ctx& c, Sv& s, std::uint16_t& out) {
     Sv t = s;
-    std::size_t blanks = run_in(t, kBlanks);
+    std::size_t blanks = run_in<kBlanks>(c, t);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
     if (t.empty() || is_eol(t.front())) return fail(c, t, ErrorKind::IsNot);
     const std::size_t sign = t.front() == '+' ? 1 : 0;
-    std::size_t i = sign;
+    // Leading zeros add nothing to the value, and may be many: the scan
+    // reads them (through the index when they are).
+    std::size_t i = sign + run_in<kZero>(c, after(t, sign));
     std::uint32_t value = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && value <= 65535) {
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && value <= 65535) {  // six digits at most
         value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
         ++i;
     }
     work::detail::add(1);
-    if (i >= 64) work::detail::add_global(work::detail::blocks(i + 1) - 1);
     if (i == sign || value > 65535 || (i < t.size() && !is_eol(t[i]))) return fail(c, t, ErrorKind::Digit);
     out = static_cast<std::uint16_t>(value);
     s = after(t, i);
@@ -579,13 +607,13 @@ inline bool key_value(Ctx& c, Sv& s, Sv keyword, Sv& value) {
 }
 // ws, key_value
 [[gnu::always_inline]] inline bool line_property(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword) || !key_value_rest(c, t, value)) return false;
     s = t;
     return true;
 }
 inline bool quoted_key_value_line(Ctx& c, Sv& s, Sv keyword, Sv& value) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword) || !quoted_value_rest(c, t, value)) return false;
     s = t;
     return true;
@@ -596,14 +624,14 @@ bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
 // key, blanks, value; neither holds white space or "}".
 inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
     Sv u = t;
-    std::size_t k = run_until(u, kWs | kClose);
+    std::size_t k = run_until<kWs | kClose>(c, u);
     if (k == 0) return fail(c, u, ErrorKind::IsNot);
     key = head(u, k);
     u.remove_prefix(k);
-    std::size_t blanks = run_in(u, kBlanks);
+    std::size_t blanks = run_in<kBlanks>(c, u);
     if (blanks == 0) return fail(c, u, ErrorKind::IsA);
     u.remove_prefix(blanks);
-    std::size_t v = run_until(u, kWs | kClose);
+    std::size_t v = run_until<kWs | kClose>(c, u);
     if (v == 0) return fail(c, u, ErrorKind::IsNot);
     value = head(u, v);
     t = after(u, v);
@@ -617,9 +645,9 @@ template <class Each>
 bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
     Sv t = s;
     if (!tag(c, t, keyword)) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     ChainRun run(c, Chain::Pairs);
     auto elem = [&](Sv& u) {
         Sv key, value;
@@ -636,17 +664,17 @@ bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
 // ws keyword ws open ws, and ws text ws. Inline, so that the braces that
 // callers pass compare as single characters.
 inline bool keyword_open(Ctx& c, Sv& s, Sv keyword, Sv open) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword)) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     if (!tag(c, t, open)) return false;
-    s = skip_ws(t);
+    s = skip_ws(c, t);
     return true;
 }
 inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, text)) return false;
-    s = skip_ws(t);
+    s = skip_ws(c, t);
     return true;
 }
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
@@ -680,16 +708,20 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     Sv t = s;
     c.begin_object(s);
     const bool read = parse(c, t, value);
-    if (read && c.partial) {
-        c.partial = false;
-        c.exact = true;
+    if (read && c.partial_) {
+        // Every element that the exact reading meets was read before: what
+        // they came to becomes Known, so that it reads no element twice.
+        c.memo_.commit_all();
+        c.partial_ = false;
+        c.exact_ = true;
         value = T{};
         t = s;
         const bool again = parse(c, t, value);
-        c.exact = false;
-        if (!again) return false;  // unreachable: the same outcome as before
+        c.exact_ = false;
+        CORVANE_WORK_CHECK(again, "the exact reading of an object that read failed");
+        if (!again) return false;
     }
-    c.partial = false;
+    c.partial_ = false;
     if (!read) return false;
     s = t;
     return true;
@@ -699,6 +731,7 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
 // of `input` with a context of its own.
 template <class T, class Parse>
 ParseResult<T> parse_entry(Sv input, Parse&& parse) {
+    work::detail::Parse counted(input.size());
     work::detail::Reading reading;
     Ctx c(input);
     T value{};

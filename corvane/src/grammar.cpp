@@ -22,16 +22,16 @@ namespace detail {
 
 bool quoted_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
-    std::size_t blanks = run_in(t, kBlanks);
+    std::size_t blanks = run_in<kBlanks>(c, t);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
     t.remove_prefix(blanks);
-    t.remove_prefix(run_in(t, kQuote));
-    std::size_t n = run_until(t, kQuote | kEol);
+    t.remove_prefix(run_in<kQuote>(c, t));
+    std::size_t n = run_until<kQuote | kEol>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     value = head(t, n);
     t.remove_prefix(n);
-    t.remove_prefix(run_in(t, kQuote));
-    s = skip_ws(t);
+    t.remove_prefix(run_in<kQuote>(c, t));
+    s = skip_ws(c, t);
     return true;
 }
 
@@ -41,14 +41,14 @@ namespace {
 // space or "}".
 bool word(Ctx& c, Sv& t, Sv& out) noexcept {
     if (starts_with(t, '"')) {
-        std::size_t n = run_until(after(t, 1), kQuote | kEol);
+        std::size_t n = run_until<kQuote | kEol>(c, after(t, 1));
         if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
             out = Sv(t.data() + 1, n);
             t.remove_prefix(n + 2);
             return true;
         }
     }
-    std::size_t n = run_until(t, kWs | kClose);
+    std::size_t n = run_until<kWs | kClose>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = head(t, n);
     t.remove_prefix(n);
@@ -57,7 +57,7 @@ bool word(Ctx& c, Sv& t, Sv& out) noexcept {
 
 // A line of a skipped block: blanks belong to it, a tab ends it.
 bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
-    std::size_t n = run_until(t, kTab | kEol | kClose);
+    std::size_t n = run_until<kTab | kEol | kClose>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = head(t, n);
     t.remove_prefix(n);
@@ -67,9 +67,9 @@ bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
 }  // namespace
 
 bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     ChainRun run(c, Chain::Words, words != nullptr);
     auto elem = [&](Sv& u) {
         Sv w;
@@ -79,10 +79,10 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     };
     auto close = [&](Sv& u) {
         if (!ws_tag(c, u, "}")) return false;
-        u = skip_ws(u);
+        u = skip_ws(c, u);
         return true;
     };
-    if (!separated_list(c, t, &run, elem, space0) || !run.finish(t, close)) return false;
+    if (!separated_list(c, t, &run, elem, [&](Sv& u) { return space0(c, u); }) || !run.finish(t, close)) return false;
     s = t;
     return true;
 }
@@ -94,13 +94,13 @@ bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs) {
 }
 
 bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
-    Sv t = skip_ws(s);
-    std::size_t n = run_until(t, kWs);
+    Sv t = skip_ws(c, s);
+    std::size_t n = run_until<kWs>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     Sv word = head(t, n);
-    t = skip_ws(after(t, n));
+    t = skip_ws(c, after(t, n));
     if (!tag(c, t, "{")) return false;
-    t = skip_ws(t);
+    t = skip_ws(c, t);
     ChainRun run(c, Chain::BlockLines, lines != nullptr);
     auto elem = [&](Sv& u) {
         Sv line;
@@ -108,7 +108,8 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
         if (lines != nullptr && c.keep_value(u, sizeof(Sv))) lines->push_back(line);
         return true;
     };
-    if (!separated_list(c, t, &run, elem, space0) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
+    if (!separated_list(c, t, &run, elem, [&](Sv& u) { return space0(c, u); }) ||
+        !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
         return false;
     if (word_out != nullptr) *word_out = word;
     s = t;
@@ -116,16 +117,16 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
 }
 
 bool skip_line(Ctx& c, Sv& s) {
-    Sv t = skip_ws(s);
-    std::size_t n = run_until(t, kOpen | kClose | kEol);
+    Sv t = skip_ws(c, s);
+    std::size_t n = run_until<kOpen | kClose | kEol>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
-    s = skip_ws(after(t, n));
+    s = skip_ws(c, after(t, n));
     return true;
 }
 
 bool skip_line_item(Ctx& c, Sv& s) {
-    Sv t = skip_ws(s);
-    std::size_t n = run_until(t, kEol);
+    Sv t = skip_ws(c, s);
+    std::size_t n = run_until<kEol>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     s = after(t, n);
     return true;
@@ -142,21 +143,18 @@ ParseResult<std::string_view> key_value(std::string_view input, std::string_view
 }
 
 ParseResult<std::string_view> quoted_key_value_line(std::string_view input, std::string_view keyword) {
-    return parse_entry<Sv>(input, [&](Ctx& c, Sv& s, Sv& value) {
-        return detail::quoted_key_value_line(c, s, keyword, value);
-    });
+    return parse_entry<Sv>(
+        input, [&](Ctx& c, Sv& s, Sv& value) { return detail::quoted_key_value_line(c, s, keyword, value); });
 }
 
 ParseResult<std::vector<std::string_view>> word_list_block(std::string_view input) {
-    return parse_entry<std::vector<Sv>>(input, [](Ctx& c, Sv& s, std::vector<Sv>& words) {
-        return detail::word_list_block(c, s, &words);
-    });
+    return parse_entry<std::vector<Sv>>(
+        input, [](Ctx& c, Sv& s, std::vector<Sv>& words) { return detail::word_list_block(c, s, &words); });
 }
 
 ParseResult<KeyValuePairs> key_value_block(std::string_view input, std::string_view keyword) {
-    return parse_entry<KeyValuePairs>(input, [&](Ctx& c, Sv& s, KeyValuePairs& pairs) {
-        return detail::key_value_block(c, s, keyword, pairs);
-    });
+    return parse_entry<KeyValuePairs>(
+        input, [&](Ctx& c, Sv& s, KeyValuePairs& pairs) { return detail::key_value_block(c, s, keyword, pairs); });
 }
 
 ParseResult<Unit> keyword_open(std::string_view input, std::string_view keyword, std::string_view open) {
@@ -176,9 +174,8 @@ ParseResult<std::string_view> block_end(std::string_view input, std::string_view
 }
 
 ParseResult<SkippedBlock> skip_block(std::string_view input) {
-    return parse_entry<SkippedBlock>(input, [](Ctx& c, Sv& s, SkippedBlock& block) {
-        return detail::skip_block(c, s, &block.word, &block.lines);
-    });
+    return parse_entry<SkippedBlock>(
+        input, [](Ctx& c, Sv& s, SkippedBlock& block) { return detail::skip_block(c, s, &block.word, &block.lines); });
 }
 
 ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {

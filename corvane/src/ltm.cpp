@@ -38,16 +38,11 @@ Header header_at(Sv s) noexcept {
     if (s.size() < 12 && Sv("ltm snatpool").starts_with(s)) return Header::SnatPoolCut;
     if (s.size() < 5 || s.substr(0, 4) != "ltm ") return Header::None;
     switch (s[4]) {
-        case 'v':
-            return s.starts_with("ltm virtual") ? Header::Virtual : Header::None;
-        case 'p':
-            return s.starts_with("ltm pool") ? Header::Pool : Header::None;
-        case 's':
-            return s.starts_with("ltm snatpool") ? Header::SnatPool : Header::None;
-        case 'd':
-            return s.starts_with("ltm data-group internal") ? Header::DataGroup : Header::None;
-        default:
-            return Header::None;
+        case 'v': return s.starts_with("ltm virtual") ? Header::Virtual : Header::None;
+        case 'p': return s.starts_with("ltm pool") ? Header::Pool : Header::None;
+        case 's': return s.starts_with("ltm snatpool") ? Header::SnatPool : Header::None;
+        case 'd': return s.starts_with("ltm data-group internal") ? Header::DataGroup : Header::None;
+        default: return Header::None;
     }
 }
 
@@ -75,8 +70,7 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
             has_common = has_common || x.partition.name == "Common";
             sink.add(std::move(x.partition));
             return true;
-        default:
-            return fail(c, s, ErrorKind::Tag);
+        default: return fail(c, s, ErrorKind::Tag);
     }
 }
 
@@ -85,11 +79,9 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
 // may read the same text (see chain_memo.hpp). What an object that reads has
 // read is consumed.
 bool try_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& has_common) {
-    c.memo.drop_once();
-    c.forget_before(s);
+    c.object_tried(s);
     const bool read = read_object(c, s, header, x, sink, has_common);
-    if (!read) c.memo.commit_once(0);
-    c.memo.drop_once();
+    c.object_done(read);
     return read;
 }
 
@@ -108,7 +100,7 @@ public:
             close_ = scan.next_close(from_);
             if (close_ < size) {
                 stop_ = last_non_blank(d, open, close_);
-                work::detail::call_global(close_ - stop_);
+                work::detail::call_global(work::Global::TopLevel, close_ - stop_);
                 fits_ = (class_of(d[stop_]) & (kTab | kEol)) != 0;
             }
         }
@@ -149,25 +141,25 @@ class LtmCollector final : public LtmSink {
 public:
     explicit LtmCollector(LTM& ltm) noexcept : ltm_(ltm) {}
     void add(Partition&& p) override {
-        work::detail::add_global(1);
+        work::detail::add_global(work::Global::Values, 1);
         ltm_.partitions.push_back(p);
     }
     void add(Virtual&& v) override {
         std::size_t values = 1 + v.profiles.size() + v.vlans.size() + v.rules.size() + v.security_log_profiles.size();
         for (const PolicyEntry& policy : v.policies) values += 1 + policy.lines.size();
-        work::detail::add_global(values);
+        work::detail::add_global(work::Global::Values, values);
         ltm_.virtual_servers.push_back(v);
     }
     void add(Pool&& p) override {
-        work::detail::add_global(1 + p.members.size());
+        work::detail::add_global(work::Global::Values, 1 + p.members.size());
         ltm_.pools.push_back(p);
     }
     void add(SnatPool&& p) override {
-        work::detail::add_global(1 + p.members.size());
+        work::detail::add_global(work::Global::Values, 1 + p.members.size());
         ltm_.snat_pools.push_back(p);
     }
     void add(DataGroup&& d) override {
-        work::detail::add_global(1 + d.records.size());
+        work::detail::add_global(work::Global::Values, 1 + d.records.size());
         ltm_.data_groups.push_back(d);
     }
 
@@ -217,7 +209,7 @@ private:
             if (last_eol != SIZE_MAX) line = scan_.next_non_ws(last_eol);
             // A first word that begins like no object keyword: the line is
             // plain unless a later flag on it says otherwise.
-            work::detail::add_global(1);  // each flagged byte is passed over once
+            work::detail::add_global(work::Global::TopLevel, 1);  // each flagged byte is passed over once
             if (flag == line && flag < tail_ && d_[flag] != '{' &&
                 header_at(Sv(d_ + flag, size_ - flag)) == Header::None) {
                 from = flag + 1;
@@ -241,7 +233,7 @@ private:
         std::size_t word = end;
         while (word > lower && !is_ws(d_[word - 1])) --word;
         // What the search from `lower` passed over, read back once.
-        work::detail::call_global(line - word);
+        work::detail::call_global(work::Global::TopLevel, line - word);
         if (word == lower) return lower_is_line_start ? word : line;
         // Alone on its line when the white space before it holds a line end;
         // after a line end `lower` is one, so the walk stops there.
@@ -318,7 +310,7 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
         if (first == '{') {
             Sv u(d + t, size - t);
             const bool read = word_list_block(c, u, nullptr);
-            c.memo.drop_once();  // what it read is consumed, or its failure is remembered
+            c.object_done(read);  // what it read is consumed, or its failure is remembered
             if (read) {
                 t = static_cast<std::size_t>(u.data() - d);  // after white space, as above
                 continue;
@@ -346,15 +338,13 @@ ParseResult<LTM> LTM::parse(std::string_view input) {
 }
 
 ParseResult<Unit> LTM::parse(std::string_view input, LtmSink& sink) {
-    return detail::parse_entry<Unit>(input, [&](detail::Ctx& c, detail::Sv& s, Unit&) {
-        return detail::parse_ltm(c, s, sink);
-    });
+    return detail::parse_entry<Unit>(
+        input, [&](detail::Ctx& c, detail::Sv& s, Unit&) { return detail::parse_ltm(c, s, sink); });
 }
 
 ParseResult<Unit> LTM::skip_line_item(std::string_view input) {
-    return detail::parse_entry<Unit>(input, [](detail::Ctx& c, detail::Sv& s, Unit&) {
-        return detail::skip_line_item(c, s);
-    });
+    return detail::parse_entry<Unit>(input,
+                                     [](detail::Ctx& c, detail::Sv& s, Unit&) { return detail::skip_line_item(c, s); });
 }
 
 }  // namespace corvane

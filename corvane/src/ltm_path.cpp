@@ -169,7 +169,7 @@ LtmPath LtmPath::make(std::string_view text) noexcept {
     auto visible_ascii = [](char ch) { return static_cast<unsigned char>(ch) - 0x21u < 0x5Fu; };
     if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return LtmPath{text};
     const std::string_view trimmed = trim_white_space(text);
-    work::detail::call_global(text.size() - trimmed.size() + 2);
+    work::detail::call_global(work::Global::ObjectValues, text.size() - trimmed.size() + 2);
     return LtmPath{trimmed};
 }
 

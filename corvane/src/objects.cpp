@@ -5,7 +5,7 @@
 namespace corvane::detail {
 
 bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& value2) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     Sv found1 = value1;
     Sv found2 = value2;
     auto each = [&](Sv key, Sv value) {
@@ -23,12 +23,12 @@ bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& 
 }
 
 bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword)) return false;
     if (!replace_by_appending(out, [&](std::vector<Sv>& words) { return word_list_block(c, t, &words); })) {
         return false;
     }
-    s = skip_ws(t);
+    s = skip_ws(c, t);
     return true;
 }
 

@@ -36,9 +36,9 @@ struct HeaderForm {
 // says so; "IsNot" when empty), ws, "{". The name is written on success.
 template <HeaderForm form>
 bool name_open(Ctx& c, Sv& s, Sv& name) {
-    std::size_t n = run_until(s, form.name_stops_at_open ? kWs | kOpen : kWs);
+    std::size_t n = run_until < form.name_stops_at_open ? kWs | kOpen : kWs > (c, s);
     if (n == 0) return fail(c, s, ErrorKind::IsNot);
-    Sv t = skip_ws(after(s, n));
+    Sv t = skip_ws(c, after(s, n));
     if (!(form.streaming ? tag_streaming(c, t, "{") : tag(c, t, "{"))) return false;
     name = head(s, n);
     s = t;
@@ -50,12 +50,12 @@ bool name_open(Ctx& c, Sv& s, Sv& name) {
 // headers are on the hot path, and each compiles to straight code.
 template <HeaderForm form>
 inline bool block_header(Ctx& c, Sv& s, Sv keyword, Sv& name) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!(form.streaming ? tag_streaming(c, t, keyword) : tag(c, t, keyword))) return false;
     if constexpr (form.space_required) {
         if (!space1(c, t)) return false;
     } else {
-        t = skip_ws(t);
+        t = skip_ws(c, t);
     }
     if (!name_open<form>(c, t, name)) return false;
     s = t;
@@ -65,7 +65,7 @@ inline bool block_header(Ctx& c, Sv& s, Sv keyword, Sv& name) {
 // The header of an entry inside a block (a profile, a persistence, a pool
 // member): ws, then name_open.
 inline bool entry_header(Ctx& c, Sv& s, Sv& name) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!name_open<HeaderForm{}>(c, t, name)) return false;
     s = t;
     return true;
@@ -93,7 +93,7 @@ bool skip_property(Ctx& c, Sv& s, bool word_lists);
 // skip alternatives begin with optional white space too: they start after it.
 template <class Known>
 bool body_property(Ctx& c, Sv& s, bool word_lists, Known&& known) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!(!t.empty() && known(t)) && !skip_property(c, t, word_lists)) return false;
     s = t;
     return true;
@@ -119,11 +119,11 @@ template <class T, class Read>
 bool replace_by_appending(std::vector<T>& out, Read&& read) {
     const auto kept = static_cast<std::ptrdiff_t>(out.size());
     if (!read(out)) {
-        work::detail::add_global(out.size() - static_cast<std::size_t>(kept));
+        work::detail::add_global(work::Global::Values, out.size() - static_cast<std::size_t>(kept));
         out.erase(out.begin() + kept, out.end());
         return false;
     }
-    work::detail::add_global(out.size());
+    work::detail::add_global(work::Global::Values, out.size());
     out.erase(out.begin(), out.begin() + kept);
     return true;
 }
@@ -152,12 +152,20 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     return true;
 }
 
+// An object's paths are trimmed of white space once the object reads, not
+// as each is read: a path that many attempts read would cost its length
+// each time.
+inline void trim_path(LtmPath& path) noexcept {
+    work::detail::add_global(work::Global::ObjectValues, 1);
+    path = LtmPath::make(path.text);
+}
+
 // Gives `value` its defaults, but keeps the storage of its lists (emptied)
 // for the next object. Made anew in place: assigning a fresh record would
 // test every optional field on the way.
 template <class T, class... Lists>
 void reset_keeping_lists(T& value, Lists T::*... lists) noexcept {
-    work::detail::add_global((1 + ... + (value.*lists).size()));
+    work::detail::add_global(work::Global::Values, (1 + ... + (value.*lists).size()));
     auto kept = std::make_tuple(std::move(value.*lists)...);
     std::destroy_at(&value);
     ::new (static_cast<void*>(&value)) T;

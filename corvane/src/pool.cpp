@@ -11,7 +11,7 @@ namespace detail {
 
 // Defined here, beside most of its callers, which inline it.
 bool number_line(Ctx& c, Sv& s, Sv keyword, std::uint16_t& out) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword) || !number_value(c, t, out)) return false;
     s = t;
     return true;
@@ -30,21 +30,15 @@ bool fqdn_block(Ctx& c, Sv& s, MemberFqdn& out) {
 // can match the first characters are tried.
 bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
     switch (t.front()) {
-        case 'f':
-            return fqdn_block(c, t, m.fqdn);
-        case 'a':
-            return line_property(c, t, "address", m.address);
-        case 'p':
-            return number_line(c, t, "priority-group", m.priority_group);
+        case 'f': return fqdn_block(c, t, m.fqdn);
+        case 'a': return line_property(c, t, "address", m.address);
+        case 'p': return number_line(c, t, "priority-group", m.priority_group);
         case 's':
             return char_at(t, 1) == 'e' ? line_property(c, t, "session", m.session)
                                         : line_property(c, t, "state", m.state);
-        case 'm':
-            return line_property(c, t, "monitor", m.monitor);
-        case 'r':
-            return number_line(c, t, "ratio", m.ratio);
-        default:
-            return false;
+        case 'm': return line_property(c, t, "monitor", m.monitor);
+        case 'r': return number_line(c, t, "ratio", m.ratio);
+        default: return false;
     }
 }
 
@@ -54,7 +48,7 @@ bool parse_member(Ctx& c, Sv& s, PoolMember& m) {
     Sv name;
     if (!entry_header(c, t, name)) return false;
 
-    m.name = LtmPath::make(name);
+    m.name = LtmPath{name};  // trimmed with its object
     auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return member_keyword(c, k, m); }); };
     if (!block_body(c, t, Chain::MemberItems, true, item)) return false;  // one or more properties
     s = t;
@@ -72,21 +66,14 @@ bool pool_keyword(Ctx& c, Sv& t, Pool& p) {
     switch (t.front()) {
         case 'm':
             switch (char_at(t, 1)) {
-                case 'e':
-                    return members_block(c, t, p.members);
-                case 'i':
-                    return number_line(c, t, "min-active-members", p.min_active_members);
-                default:
-                    return line_property(c, t, "monitor", p.monitor);
+                case 'e': return members_block(c, t, p.members);
+                case 'i': return number_line(c, t, "min-active-members", p.min_active_members);
+                default: return line_property(c, t, "monitor", p.monitor);
             }
-        case 'l':
-            return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
-        case 'd':
-            return line_property(c, t, "description", p.description);
-        case 'p':
-            return line_property(c, t, "partition", p.partition);
-        default:
-            return false;
+        case 'l': return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
+        case 'd': return line_property(c, t, "description", p.description);
+        case 'p': return line_property(c, t, "partition", p.partition);
+        default: return false;
     }
 }
 
@@ -98,21 +85,25 @@ bool parse_pool(Ctx& c, Sv& s, Pool& p) {
     if (!block_header<HeaderForm{}>(c, t, "ltm pool", name)) return false;
 
     reset_keeping_lists(p, &Pool::members);
-    p.name = LtmPath::make(name);
+    p.name = LtmPath{name};
     auto item = [&](Sv& u) { return body_property(c, u, false, [&](Sv& k) { return pool_keyword(c, k, p); }); };
     if (!block_body(c, t, Chain::PoolItems, false, item)) return false;  // zero or more properties
+    trim_path(p.name);
+    for (PoolMember& m : p.members) trim_path(m.name);
     s = t;
     return true;
 }
 
 }  // namespace detail
 
-ParseResult<Pool> Pool::parse(std::string_view input) {
-    return detail::parse_entry<Pool>(input, detail::parse_pool);
-}
+ParseResult<Pool> Pool::parse(std::string_view input) { return detail::parse_entry<Pool>(input, detail::parse_pool); }
 
 ParseResult<PoolMember> PoolMember::parse(std::string_view input) {
-    return detail::parse_entry<PoolMember>(input, detail::parse_member);
+    return detail::parse_entry<PoolMember>(input, [](detail::Ctx& c, detail::Sv& s, PoolMember& m) {
+        if (!detail::parse_member(c, s, m)) return false;
+        detail::trim_path(m.name);
+        return true;
+    });
 }
 
 ParseResult<MemberFqdn> MemberFqdn::parse(std::string_view input) {

@@ -209,7 +209,7 @@ bool after_line_end(const char* d, std::size_t lowest, std::size_t& j, bool& lin
 // it; false when they lie further back than kCarryLookBack.
 bool carries_before(const char* d, std::size_t start, Carries& c) noexcept {
     const std::size_t lowest = start > kCarryLookBack ? start - kCarryLookBack : 0;
-    work::detail::call_global(start - lowest);
+    work::detail::call_global(work::Global::TopLevel, start - lowest);
     c.ws_before = is_ws(d[start - 1]);
     std::size_t j = start;
     if (c.ws_before) {
@@ -273,12 +273,12 @@ void LineScanner::load(std::size_t block) noexcept {
     const std::size_t whole = size_ >> 6;
     if (block < whole) {
         const std::size_t fresh = std::min(kNewBlocks, whole - block);
-        work::detail::call_global(fresh << 6);
+        work::detail::call_global(work::Global::TopLevel, fresh << 6);
         classify_(data_ + start, fresh, carries_, masks_ + kept);
         count_ = kept + fresh;
     } else {
         // The last, partial block.
-        work::detail::call_global(64);
+        work::detail::call_global(work::Global::TopLevel, 64);
         char tail[64];
         std::memset(tail, ' ', sizeof tail);
         std::memcpy(tail, data_ + start, size_ - start);

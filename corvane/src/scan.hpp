@@ -153,7 +153,7 @@ private:
     }
 
     const BlockMasks& masks_at(std::size_t block) noexcept {
-        work::detail::add_global(1);
+        work::detail::add_global(work::Global::TopLevel, 1);
         if (block - first_ >= count_) load(block);  // also when block < first_
         return masks_[block - first_];
     }

@@ -9,41 +9,6 @@
 
 namespace corvane::detail {
 
-ScanSet scan_set_of(std::uint8_t classes, bool complement) noexcept {
-    if (complement) {
-        switch (classes) {
-            case kWs:
-                return ScanSet::NotWs;
-            case kBlanks:
-                return ScanSet::NotBlanks;
-            case kQuote:
-                return ScanSet::NotQuote;
-            default:
-                return ScanSet::Count;
-        }
-    }
-    switch (classes) {
-        case kEol:
-            return ScanSet::Eol;
-        case kWs:
-            return ScanSet::Ws;
-        case kWs | kClose:
-            return ScanSet::WsClose;
-        case kWs | kOpen:
-            return ScanSet::WsOpen;
-        case kWs | kQuote:
-            return ScanSet::WsQuote;
-        case kTab | kEol | kClose:
-            return ScanSet::TabEolClose;
-        case kOpen | kClose | kEol:
-            return ScanSet::OpenCloseEol;
-        case kQuote | kEol:
-            return ScanSet::QuoteEol;
-        default:
-            return ScanSet::Count;
-    }
-}
-
 namespace {
 
 // The offset of the first stop byte in [a, b), or b - a.
@@ -62,11 +27,7 @@ std::size_t first_stop(const char* a, const char* b, std::uint8_t classes, bool 
     return static_cast<std::size_t>(q - a);
 }
 
-thread_local ScanIndex* g_current_index = nullptr;
-
 }  // namespace
-
-ScanIndex*& current_scan_index() noexcept { return g_current_index; }
 
 std::uint32_t ScanIndex::jump(ScanSet set, std::size_t block) const noexcept {
     const auto& pages = pages_[static_cast<std::size_t>(set)];
@@ -84,7 +45,7 @@ void ScanIndex::set_jumps(ScanSet set, std::size_t first, std::size_t last, std:
             pages[page] = std::make_unique_for_overwrite<std::uint32_t[]>(kPageBlocks);
             any_pages_ = true;
             std::fill_n(pages[page].get(), kPageBlocks, kUnknown);
-            work::detail::call_global(kPageBlocks * sizeof(std::uint32_t));
+            work::detail::call_global(work::Global::IndexPages, kPageBlocks * sizeof(std::uint32_t));
         }
         pages[page][block & (kPageBlocks - 1)] = to;
     }
@@ -97,7 +58,6 @@ std::size_t ScanIndex::find(ScanSet set, std::uint8_t classes, bool complement, 
     const std::size_t first = from >> kBlockBits;
     std::size_t block = first;
     std::size_t at = from;
-    std::size_t examined = 0;
     std::size_t found;
     for (;;) {
         const std::uint32_t known = jump(set, block);
@@ -107,10 +67,8 @@ std::size_t ScanIndex::find(ScanSet set, std::uint8_t classes, bool complement, 
         }
         const std::size_t block_end = std::min((block + 1) << kBlockBits, size_);
         const std::size_t n = first_stop(base_ + at, base_ + block_end, classes, complement);
-        examined += n;
         if (at + n < block_end) {
             found = at + n;
-            ++examined;
             ++block;
             break;
         }
@@ -121,8 +79,10 @@ std::size_t ScanIndex::find(ScanSet set, std::uint8_t classes, bool complement, 
             break;
         }
     }
+    // The lookup is the reading's; the blocks read, each for the first time
+    // for this set, are counted over the parse.
     work::detail::add(1);
-    work::detail::add_global(work::detail::blocks(examined));
+    if (block > first) work::detail::add_global(work::Global::IndexBlocks, block - first);
     // The blocks read here, [first, block), lead to `found`.
     if (block > first) set_jumps(set, first, block - 1, static_cast<std::uint32_t>(found));
     return found;
@@ -136,10 +96,9 @@ void ScanIndex::forget_pages_before(std::size_t pos) noexcept {
     first_live_page_ = limit;
 }
 
-std::size_t run_long(std::string_view s, std::size_t done, std::uint8_t classes, bool complement) noexcept {
-    ScanIndex* index = current_scan_index();
-    const ScanSet set = scan_set_of(classes, complement);
-    if (index != nullptr && set != ScanSet::Count && index->covers(s)) {
+std::size_t run_long_in(ScanIndex* index, ScanSet set, std::uint8_t classes, bool complement, std::string_view s,
+                        std::size_t done) noexcept {
+    if (index != nullptr && index->covers(s)) {
         const std::size_t start = index->position(s.data());
         try {
             return index->find(set, classes, complement, start + done) - start;

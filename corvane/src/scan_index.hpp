@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "char_class.hpp"
+#include "work_count.hpp"
+
 namespace corvane::detail {
 
 // The stop sets of the grammar's scans: a class set (char_class.hpp) to stop
@@ -31,23 +34,55 @@ enum class ScanSet : std::uint8_t {
     NotWs,         // white space
     NotBlanks,     // blanks and tabs
     NotQuote,      // a run of double quotes
+    NotZero,       // the zeros that lead a number
     Count,
 };
 inline constexpr std::size_t kScanSets = static_cast<std::size_t>(ScanSet::Count);
+static_assert(kScanSets == work::detail::kScanSets, "the bound counts the stop sets");
 
-// The set that stops at `classes` (or, with `complement`, at every byte
-// outside them); Count when the grammar has no such scan.
-ScanSet scan_set_of(std::uint8_t classes, bool complement) noexcept;
+// The set that stops at `Classes` (or, with `Complement`, at every byte
+// outside them). A scan the index has no set for does not compile.
+template <std::uint8_t Classes, bool Complement>
+consteval ScanSet scan_set() {
+    if constexpr (Complement) {
+        if constexpr (Classes == kWs)
+            return ScanSet::NotWs;
+        else if constexpr (Classes == kBlanks)
+            return ScanSet::NotBlanks;
+        else if constexpr (Classes == kQuote)
+            return ScanSet::NotQuote;
+        else if constexpr (Classes == kZero)
+            return ScanSet::NotZero;
+        else
+            static_assert(Classes != Classes, "a run through classes that the scan index has no set for");
+    } else {
+        if constexpr (Classes == kEol)
+            return ScanSet::Eol;
+        else if constexpr (Classes == kWs)
+            return ScanSet::Ws;
+        else if constexpr (Classes == (kWs | kClose))
+            return ScanSet::WsClose;
+        else if constexpr (Classes == (kWs | kOpen))
+            return ScanSet::WsOpen;
+        else if constexpr (Classes == (kWs | kQuote))
+            return ScanSet::WsQuote;
+        else if constexpr (Classes == (kTab | kEol | kClose))
+            return ScanSet::TabEolClose;
+        else if constexpr (Classes == (kOpen | kClose | kEol))
+            return ScanSet::OpenCloseEol;
+        else if constexpr (Classes == (kQuote | kEol))
+            return ScanSet::QuoteEol;
+        else
+            static_assert(Classes != Classes, "a scan for classes that the scan index has no set for");
+    }
+}
 
 class ScanIndex {
 public:
     ScanIndex(const char* base, std::size_t size) noexcept : base_(base), size_(size) {}
 
-    // Whether `s`, a rest of the text, is what this index is for: positions
-    // must fit in 32 bits.
-    bool covers(std::string_view s) const noexcept {
-        return size_ < UINT32_MAX && s.data() >= base_ && s.data() + s.size() == base_ + size_;
-    }
+    // Whether `s` is a rest of the text this index is for.
+    bool covers(std::string_view s) const noexcept { return s.data() >= base_ && s.data() + s.size() == base_ + size_; }
 
     std::size_t position(const char* p) const noexcept { return static_cast<std::size_t>(p - base_); }
 
@@ -78,12 +113,14 @@ private:
     std::vector<std::unique_ptr<std::uint32_t[]>> pages_[kScanSets];
 };
 
-// The scan index of the parse running on this thread, if any (set by Ctx).
-ScanIndex*& current_scan_index() noexcept;
-
 // The long road: `done` (at least 64) bytes of `s` held no stop byte of
 // `classes` (or, with `complement`, none outside them). The length of the
-// whole run from the start of `s`.
-std::size_t run_long(std::string_view s, std::size_t done, std::uint8_t classes, bool complement) noexcept;
+// whole run from the start of `s`, through `index` when there is one.
+std::size_t run_long_in(ScanIndex* index, ScanSet set, std::uint8_t classes, bool complement, std::string_view s,
+                        std::size_t done) noexcept;
+template <std::uint8_t Classes, bool Complement>
+std::size_t run_long(ScanIndex* index, std::string_view s, std::size_t done) noexcept {
+    return run_long_in(index, scan_set<Classes, Complement>(), Classes, Complement, s, done);
+}
 
 }  // namespace corvane::detail

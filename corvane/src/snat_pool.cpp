@@ -16,19 +16,20 @@ bool parse_snat_pool(Ctx& c, Sv& s, SnatPool& p) {
     if (!block_header<HeaderForm{.streaming = true}>(c, t, "ltm snatpool", name)) return false;
 
     reset_keeping_lists(p, &SnatPool::members);
-    p.name = LtmPath::make(name);
+    p.name = LtmPath{name};
     // "members" and a word list, or a "partition" line.
     auto item = [&](Sv& u) {
         return word_list_property(c, u, "members", p.members) || line_property(c, u, "partition", p.partition);
     };
     ChainRun run(c, Chain::SnatPoolItems);
     auto close = [&](Sv& u) {
-        u = skip_ws(u);
+        u = skip_ws(c, u);
         if (!tag_streaming(c, u, "}")) return false;
-        u = skip_ws(u);
+        u = skip_ws(c, u);
         return true;
     };
     if (!repeat(c, t, &run, false, item) || !run.finish(t, close)) return false;
+    trim_path(p.name);
     s = t;
     return true;
 }

@@ -24,7 +24,7 @@ bool profile_entry(Ctx& c, Sv& s, Profile& profile) {
     auto close = [&](Sv& u) { return tag_padded(c, u, "}"); };
     auto at_context = [&](Sv u) {
         work::detail::add(1);
-        return skip_ws(u).starts_with("context");
+        return skip_ws(c, u).starts_with("context");
     };
     // Most entries have one context line at most: it is read with the entry,
     // and only more of them with a chain (and the memo).
@@ -53,8 +53,8 @@ bool persist_property(Ctx& c, Sv& s, std::optional<Persistence>& out) {
     Sv t = s;
     Persistence p;
     Sv value;
-    if (keyword_open(c, t, "persist", "{") && entry_header(c, t, p.name) &&
-        line_property(c, t, "default", value) && tag_padded(c, t, "}") && tag_padded(c, t, "}")) {
+    if (keyword_open(c, t, "persist", "{") && entry_header(c, t, p.name) && line_property(c, t, "default", value) &&
+        tag_padded(c, t, "}") && tag_padded(c, t, "}")) {
         p.default_ = value;
         out = p;
         s = t;
@@ -99,7 +99,7 @@ bool optional_line(Ctx& c, Sv& s, Sv keyword, std::optional<Sv>& out) {
 bool path_line(Ctx& c, Sv& s, Sv keyword, LtmPath& out) {
     Sv value;
     if (!line_property(c, s, keyword, value)) return false;
-    out = LtmPath::make(value);
+    out = LtmPath{value};  // trimmed with its object
     return true;
 }
 
@@ -113,10 +113,10 @@ bool fallback_persistence_line(Ctx& c, Sv& s, std::optional<Sv>& out) {
 
 // A bare keyword, matched as the beginning of the text; it sets the flag.
 bool flag(Ctx& c, Sv& s, Sv keyword, bool& out) {
-    Sv t = skip_ws(s);
+    Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword)) return false;
     out = true;
-    s = skip_ws(t);
+    s = skip_ws(c, t);
     return true;
 }
 
@@ -127,16 +127,11 @@ bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
     switch (t.front()) {
         case 'p':
             switch (second) {
-                case 'r':
-                    return profiles_block(c, t, v.profiles);
-                case 'e':
-                    return persist_property(c, t, v.persist);
-                case 'o':
-                    return policies_block(c, t, v.policies) || path_line(c, t, "pool", v.pool);
-                case 'a':
-                    return line_property(c, t, "partition", v.partition);
-                default:
-                    return false;
+                case 'r': return profiles_block(c, t, v.profiles);
+                case 'e': return persist_property(c, t, v.persist);
+                case 'o': return policies_block(c, t, v.policies) || path_line(c, t, "pool", v.pool);
+                case 'a': return line_property(c, t, "partition", v.partition);
+                default: return false;
             }
         case 'f':
             return second == 'a' ? fallback_persistence_line(c, t, v.fallback_persistence)
@@ -144,26 +139,19 @@ bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
         case 's':
             if (second == 'e') return word_list_property(c, t, "security-log-profiles", v.security_log_profiles);
             return snat_property(c, t, v.snat) || line_property(c, t, "source", v.source);
-        case 'v':
-            return word_list_property(c, t, "vlans", v.vlans) || flag(c, t, "vlans-enabled", v.vlans_enabled);
+        case 'v': return word_list_property(c, t, "vlans", v.vlans) || flag(c, t, "vlans-enabled", v.vlans_enabled);
         case 't':
             return line_property(c, t, "translate-address", v.translate_address) ||
                    line_property(c, t, "translate-port", v.translate_port);
         case 'd':
             if (second == 'i') return flag(c, t, "disabled", v.disabled);
             return path_line(c, t, "destination", v.destination) || line_property(c, t, "description", v.description);
-        case 'm':
-            return line_property(c, t, "mask", v.mask);
-        case 'c':
-            return optional_line(c, t, "creation-time", v.creation_time);
-        case 'l':
-            return optional_line(c, t, "last-modified-time", v.last_modified_time);
-        case 'i':
-            return line_property(c, t, "ip-protocol", v.ip_protocol);
-        case 'r':
-            return word_list_property(c, t, "rules", v.rules);
-        default:
-            return false;
+        case 'm': return line_property(c, t, "mask", v.mask);
+        case 'c': return optional_line(c, t, "creation-time", v.creation_time);
+        case 'l': return optional_line(c, t, "last-modified-time", v.last_modified_time);
+        case 'i': return line_property(c, t, "ip-protocol", v.ip_protocol);
+        case 'r': return word_list_property(c, t, "rules", v.rules);
+        default: return false;
     }
 }
 
@@ -176,9 +164,12 @@ bool parse_virtual(Ctx& c, Sv& s, Virtual& v) {
 
     reset_keeping_lists(v, &Virtual::profiles, &Virtual::vlans, &Virtual::rules, &Virtual::policies,
                         &Virtual::security_log_profiles);
-    v.name = LtmPath::make(name);
+    v.name = LtmPath{name};
     auto item = [&](Sv& u) { return body_property(c, u, true, [&](Sv& k) { return virtual_keyword(c, k, v); }); };
     if (!block_body(c, t, Chain::VirtualItems, true, item)) return false;  // one or more properties
+    trim_path(v.name);
+    trim_path(v.pool);
+    trim_path(v.destination);
     s = t;
     return true;
 }

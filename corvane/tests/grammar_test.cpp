@@ -48,7 +48,8 @@ struct KeyValueCase {
 
 TEST(KeyValue, Table) {
     const KeyValueCase cases[] = {
-        {"value runs to line end, braces and blanks kept", "description foo }  \nx", "description", sv("foo }  "), "\nx"},
+        {"value runs to line end, braces and blanks kept", "description foo }  \nx", "description", sv("foo }  "),
+         "\nx"},
         {"quotes kept", "description \"a b\"", "description", sv("\"a b\""), ""},
         {"tab separates", "mask\t255.0.0.0\r\n", "mask", sv("255.0.0.0"), "\r\n"},
         {"line end right after keyword", "description\n}", "description", none, "\n}", ErrorKind::IsA},
@@ -213,7 +214,7 @@ TEST(OpenersAndClosers, WhiteSpaceAndErrors) {
 TEST(Repetition, AnItemThatConsumesNothingIsAnError) {
     detail::Ctx c("  x");
     std::string_view s = "  x";
-    auto optional_space = [](std::string_view& u) { return detail::space0(u); };
+    auto optional_space = [&](std::string_view& u) { return detail::space0(c, u); };
     EXPECT_FALSE(detail::repeat(c, s, nullptr, false, optional_space));
     EXPECT_EQ(c.err.kind, ErrorKind::Many0);
     EXPECT_EQ(c.err.input, "x");  // the input before the try that consumed nothing
@@ -227,7 +228,7 @@ TEST(Repetition, OneOrMoreGivesTheFirstItemsOwnError) {
     std::string_view s = "  y";
     detail::Ctx c(s);
     auto x = [&](std::string_view& u) {
-        u = detail::skip_ws(u);
+        u = detail::skip_ws(c, u);
         return detail::tag(c, u, "x");
     };
     EXPECT_FALSE(detail::repeat(c, s, nullptr, true, x));

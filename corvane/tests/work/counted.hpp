@@ -20,8 +20,8 @@
 namespace corvane::counted {
 
 struct Parser {
-    const char* name;   // as the work probe prints it
-    const char* head;   // what makes it read past its first line
+    const char* name;                      // as the work probe prints it
+    const char* head;                      // what makes it read past its first line
     bool (*parse)(std::string_view text);  // whether the text reads
 };
 
@@ -90,8 +90,8 @@ inline const std::vector<Family>& families() {
         {"members keywords after blocks", "ltm pool p {\n", "{}members\n", "}", ""},
         // A member whose name is all Unicode white space, reached by every
         // pool tried before it.
-        {"a long blank name after open members", "", "ltm pool p { members { m { fqdn {\n",
-         "x y }\n}\n", "\xe3\x80\x80", " {\n}\n"},
+        {"a long blank name after open members", "", "ltm pool p { members { m { fqdn {\n", "x y }\n}\n",
+         "\xe3\x80\x80", " {\n}\n"},
         // Chains that fail, each keeping an error.
         {"failing skipped blocks", "", "ltm virtual v {\nx { y }\nx { y }\nx { y }\n", "{", ""},
         {"long destinations", "", "1.2.3.4", "", ""},
