@@ -21,13 +21,6 @@ ChainMemo::ChainMemo(std::size_t size) noexcept
 
 ChainMemo::~ChainMemo() = default;
 
-ChainMemo::Run ChainMemo::begin(Chain kind) noexcept {
-    const auto bit = std::uint32_t{1} << static_cast<unsigned>(kind);
-    CORVANE_WORK_CHECK((running_ & bit) == 0, "a chain kind nested in itself");
-    if constexpr (work::detail::kChecked) running_ |= bit;
-    return Run{kind, base_ + log_size_};
-}
-
 namespace {
 
 // An outcome kept relative to `pos`, or 0 when it cannot be.
@@ -63,17 +56,8 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
     return true;
 }
 
-void ChainMemo::element_failed(const Run& run, Pos pos, Outcome error) {
-    // Both halves of the entry go in one stretch of the log.
-    if (log_size_ + 2 > log_capacity_) make_room(2);
-    append(Entry{pos, run.kind, EntryType::Failed, static_cast<std::uint16_t>(error.bits() >> 32)});
-    // The position goes with the outcome's low bits in the entry after.
-    append(Entry{static_cast<Pos>(error.bits()), run.kind, EntryType::Failed, 0});
-}
-
-void ChainMemo::end(const Run& run, Outcome outcome) {
+void ChainMemo::end_slow(const Run& run, Outcome outcome) {
     const auto k = static_cast<std::size_t>(run.kind);
-    if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << k);
     // Room first: a log entered early now would leave this chain's elements
     // pending after it ended.
     if (log_size_ == log_capacity_) make_room(1);
@@ -110,6 +94,11 @@ void ChainMemo::commit_since(std::uint64_t mark) {
                 }
                 break;
             case EntryType::Plain: mark_known(e.kind, e.value, plain_failure(), true); break;
+            case EntryType::EndAfterPlain:
+                outcome[k] = e.value;  // an End, whose high bits are 0
+                has_outcome[k] = true;
+                mark_known(e.kind, e.value - e.high, plain_failure(), true);
+                break;
             case EntryType::Failed:
                 // The pair: (position, high bits), then (low bits); seen
                 // from the back, the second first.
@@ -155,6 +144,7 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<KnownPage>();
+        any_pages_ = true;
         work::detail::call_global(work::Global::MemoPages, sizeof(KnownPage));
     }
     KnownPage& p = *pages[page];
@@ -217,6 +207,7 @@ void ChainMemo::mark_pending(Chain kind, Pos pos) {
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<PendingPage>();
+        any_pages_ = true;
         work::detail::call_global(work::Global::MemoPages, sizeof(PendingPage));
     }
     PendingPage& p = *pages[page];
@@ -252,6 +243,10 @@ void ChainMemo::settle_pending(Chain kind, Outcome outcome) {
 void ChainMemo::forget_before(Pos pos) noexcept {
     const std::size_t limit = pos >> kPageBits;
     if (limit <= first_live_page_) return;
+    if (!any_pages_) {
+        first_live_page_ = limit;
+        return;
+    }
     for (auto& pages : known_) {
         for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
     }

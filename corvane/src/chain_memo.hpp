@@ -167,7 +167,12 @@ public:
         Chain kind;
         std::uint64_t mark;
     };
-    Run begin(Chain kind) noexcept;
+    Run begin(Chain kind) noexcept {
+        [[maybe_unused]] const auto bit = std::uint32_t{1} << static_cast<unsigned>(kind);
+        CORVANE_WORK_CHECK((running_ & bit) == 0, "a chain kind nested in itself");
+        if constexpr (work::detail::kChecked) running_ |= bit;
+        return Run{kind, base_ + log_size_};
+    }
 
     // What is Known of the element of `run` at `pos`, if anything.
     bool known(const Run& run, Pos pos, Outcome& out) const noexcept {
@@ -179,8 +184,27 @@ public:
     // failed with `error` (an ElementError outcome), or failed with an
     // ordinary error that its chain does not read (plain).
     void element_read(const Run& run, Pos pos) { append(Entry{pos, run.kind, EntryType::Read, 0}); }
-    void element_failed(const Run& run, Pos pos, Outcome error);
+    void element_failed(const Run& run, Pos pos, Outcome error) {
+        // Both halves of the entry go in one stretch of the log: the position
+        // with the outcome's high bits, then its low bits.
+        if (log_size_ + 2 > log_capacity_) make_room(2);
+        append(Entry{pos, run.kind, EntryType::Failed, static_cast<std::uint16_t>(error.bits() >> 32)});
+        append(Entry{static_cast<Pos>(error.bits()), run.kind, EntryType::Failed, 0});
+    }
     void element_failed_plain(const Run& run, Pos pos) { append(Entry{pos, run.kind, EntryType::Plain, 0}); }
+    // end(), after an element at `plain` that failed plainly, most often the
+    // last before the chain's closing brace: one entry for both where it can.
+    void end_after_plain(const Run& run, Outcome outcome, Pos plain) {
+        if (outcome.type() == Outcome::Type::End && outcome.value() - plain <= UINT16_MAX &&
+            pending_pages_[static_cast<std::size_t>(run.kind)].empty() && log_size_ != log_capacity_) {
+            if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << static_cast<unsigned>(run.kind));
+            append(Entry{outcome.value(), run.kind, EntryType::EndAfterPlain,
+                         static_cast<std::uint16_t>(outcome.value() - plain)});
+            return;
+        }
+        element_failed_plain(run, plain);
+        end(run, outcome);
+    }
     // What stands for the error of an element that failed plainly.
     static Outcome plain_failure() noexcept {
         return Outcome::error(Outcome::Type::ElementError, 0, ErrorOutcome::Error, ErrorKind::Tag, false);
@@ -188,7 +212,15 @@ public:
 
     // The chain's enclosing piece ended with `outcome` (End or ChainError).
     // A chain that fails has what it read entered at once.
-    void end(const Run& run, Outcome outcome);
+    void end(const Run& run, Outcome outcome) {
+        const auto k = static_cast<std::size_t>(run.kind);
+        if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << k);
+        if (outcome.type() != Outcome::Type::End || !pending_pages_[k].empty() || log_size_ == log_capacity_) {
+            end_slow(run, outcome);
+            return;
+        }
+        append(Entry{outcome.value(), run.kind, EntryType::End, static_cast<std::uint16_t>(outcome.bits() >> 32)});
+    }
 
     // An object is tried from `pos`: no later reading starts before it.
     void forget_before(Pos pos) noexcept;
@@ -199,7 +231,7 @@ public:
     void drop_all() noexcept;
 
 private:
-    enum class EntryType : std::uint8_t { Read, Failed, Plain, End };
+    enum class EntryType : std::uint8_t { Read, Failed, Plain, End, EndAfterPlain };
     struct Entry {
         Pos value;  // Read, Failed: the position; End: the outcome's low 32 bits
         Chain kind;
@@ -231,6 +263,7 @@ private:
     };
 
     bool lookup(Chain kind, Pos pos, Outcome& out) const noexcept;
+    void end_slow(const Run& run, Outcome outcome);
     void append(const Entry& e) {
         work::detail::add(1);
         if (log_size_ == log_capacity_) make_room(1);
@@ -254,6 +287,7 @@ private:
     std::vector<std::unique_ptr<PendingPage>> pending_[kChains];
     std::vector<std::size_t> pending_pages_[kChains];
     std::size_t first_live_page_ = 0;
+    bool any_pages_ = false;  // whether a page was ever set up, which forget_before then frees
     // The log: a plain buffer, checked for room once a push. `base_` counts
     // the entries that left it from its front (entered early, or dropped), so
     // that a mark, base_ plus the log's size when the chain began, stays

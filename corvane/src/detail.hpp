@@ -61,9 +61,12 @@ public:
     // The jump index of the long scans, or null when they go without one.
     ScanIndex* index() noexcept { return index_on_ ? &index_ : nullptr; }
 
-    // Exact mode: chains whose elements carry values read them even where
-    // the memo knows how they end (see chain_memo.hpp).
-    bool exact() const noexcept { return exact_; }
+    // How an object is being read (see parse_complete): quickly, logging
+    // nothing, until a chain fails; again, logging what it reads; or in exact
+    // mode, where chains whose elements carry values read them even where the
+    // memo knows how they end (see chain_memo.hpp).
+    enum class Mode : std::uint8_t { Quick, Logged, Exact };
+    Mode mode() const noexcept { return mode_; }
 
     // The values that an object's reading collects (the words of a list,
     // the members of a pool, ...) are held to the text it has read, plus an
@@ -78,7 +81,7 @@ public:
         // value_limit_: the object's start, plus the values kept so far, less
         // the allowance; it may not pass the reading's position.
         value_limit_ += static_cast<std::ptrdiff_t>(bytes);
-        if (value_limit_ <= pos_of(at.data()) || exact_) return true;
+        if (value_limit_ <= pos_of(at.data()) || mode_ == Mode::Exact) return true;
         partial_ = true;
         return false;
     }
@@ -135,10 +138,28 @@ private:
     ChainMemo memo_;
     ScanIndex index_;
     bool index_on_;
-    bool exact_ = false;
+    Mode mode_ = Mode::Quick;
     // A chain whose elements carry values stopped at a known end: the values
     // of the object being read are incomplete.
     bool partial_ = false;
+    // A quick reading stopped at a chain's failure, or read an element.
+    bool stopped_ = false;
+    bool read_any_ = false;
+
+    // Starts the reading of an object in `mode`.
+    void begin_reading(Sv s, Mode mode) noexcept {
+        begin_object(s);
+        mode_ = memo_.on() || mode == Mode::Exact ? mode : Mode::Logged;
+        partial_ = false;
+        stopped_ = false;
+        read_any_ = false;
+    }
+    // Whether a quick reading that came to `read` must be read again,
+    // logging: it stopped, it left values out, or it failed having read
+    // elements that the memo must then know.
+    bool read_again(bool read) const noexcept {
+        return mode_ == Mode::Quick && (stopped_ || partial_ || (!read && read_any_));
+    }
     std::ptrdiff_t value_limit_ = 0;
     std::ptrdiff_t pos_of(const char* p) const noexcept { return p - base_; }
 };
@@ -232,7 +253,11 @@ inline char char_at(Sv s, std::size_t i) noexcept { return i < s.size() ? s[i] :
 class ChainRun {
 public:
     ChainRun(Ctx& ctx, Chain chain, bool values = true) noexcept
-        : ctx_(ctx), values_(values), look_(ctx.memo_.on()), log_(look_ && !ctx.exact_), run_{chain, 0} {
+        : ctx_(ctx),
+          values_(values),
+          look_(ctx.memo_.on()),
+          log_(look_ && ctx.mode_ == Ctx::Mode::Logged),
+          run_{chain, 0} {
         if (log_) run_ = ctx.memo_.begin(chain);
     }
     ChainRun(const ChainRun&) = delete;
@@ -250,28 +275,11 @@ public:
     Ahead ahead(Sv s) {
         if (!look_) return Ahead::Read;
         work::detail::add(1);
+        if (ctx_.stopped_) return stop();
         Outcome known = Outcome::end(0);
         const Pos pos = ctx_.pos(s);
-        if (!ctx_.memo_.known(run_, pos, known)) {
-            if (ctx_.exact_) work::detail::exact_reading_unknown();
-            return Ahead::Read;
-        }
-        switch (known.type()) {
-            case Outcome::Type::ElementError: ctx_.err = ctx_.decode(known, pos); return Ahead::Fails;
-            case Outcome::Type::ChainError:
-                ctx_.err = ctx_.decode(known);
-                end(known);
-                return Ahead::Stop;
-            case Outcome::Type::End:
-                if (values_) {
-                    if (ctx_.exact_) return Ahead::Read;
-                    ctx_.partial_ = true;
-                }
-                jumped_ = true;
-                end_ = ctx_.at(known.value());
-                end(known);
-                return Ahead::Stop;
-        }
+        if (ctx_.memo_.known(run_, pos, known)) return ahead_known(pos, known);
+        if (ctx_.mode_ == Ctx::Mode::Exact) work::detail::exact_reading_unknown();
         return Ahead::Read;
     }
     bool jumped() const noexcept { return jumped_; }
@@ -280,19 +288,29 @@ public:
     void read(Sv s, bool succeeded) {
         if (!look_) return;  // a text too long for positions, or a test without the memo
         const Pos pos = ctx_.pos(s);
-        work::detail::note_reading(static_cast<std::size_t>(run_.kind), pos, ctx_.exact_, succeeded);
+        work::detail::note_reading(static_cast<std::size_t>(run_.kind), pos, static_cast<int>(ctx_.mode_), succeeded);
+        ctx_.read_any_ = true;
         if (!log_) return;
         if (succeeded) {
             ctx_.memo_.element_read(run_, pos);
         } else if (!keeps_element_errors(run_.kind) && ordinary()) {
-            ctx_.memo_.element_failed_plain(run_, pos);
+            // Logged with the chain's end, which most often follows at once.
+            plain_ = pos;
+            has_plain_ = true;
         } else {
             ctx_.memo_.element_failed(run_, pos, ctx_.encode(ctx_.err, Outcome::Type::ElementError, pos));
         }
     }
 
-    // The enclosing piece failed with ctx.err; returns false.
+    // The enclosing piece failed with ctx.err; returns false. A quick
+    // reading stops there.
     bool failed() {
+        if (ctx_.mode_ == Ctx::Mode::Quick && look_) {
+            ended_ = true;
+            ctx_.stopped_ = true;
+            stop_error();
+            return false;
+        }
         end(ctx_.encode(ctx_.err, Outcome::Type::ChainError));
         return false;
     }
@@ -324,15 +342,59 @@ private:
     void end(Outcome outcome) {
         CORVANE_WORK_CHECK(!ended_, "a chain that ended twice");
         ended_ = true;
-        if (log_) ctx_.memo_.end(run_, outcome);
+        if (!log_) return;
+        if (has_plain_) {
+            ctx_.memo_.end_after_plain(run_, outcome, plain_);
+        } else {
+            ctx_.memo_.end(run_, outcome);
+        }
+    }
+    // A quick reading that stopped: every chain fails at once with an error
+    // that no alternative tries past (the reading is done again, logged).
+    void stop_error() noexcept {
+        ctx_.err.outcome = ErrorOutcome::Failure;
+        ctx_.err.kind = ErrorKind::Tag;
+        ctx_.err.input = Sv{};
+        ctx_.err.needed.reset();
+    }
+    Ahead stop() noexcept {
+        ended_ = true;
+        stop_error();
+        return Ahead::Stop;
+    }
+    // What the memo knows of the element at `pos`: see ahead().
+    [[gnu::noinline]] Ahead ahead_known(Pos pos, Outcome known) {
+        switch (known.type()) {
+            case Outcome::Type::ElementError: ctx_.err = ctx_.decode(known, pos); return Ahead::Fails;
+            case Outcome::Type::ChainError:
+                if (ctx_.mode_ == Ctx::Mode::Quick) {
+                    ctx_.stopped_ = true;
+                    return stop();
+                }
+                ctx_.err = ctx_.decode(known);
+                end(known);
+                return Ahead::Stop;
+            case Outcome::Type::End:
+                if (values_) {
+                    if (ctx_.mode_ == Ctx::Mode::Exact) return Ahead::Read;
+                    ctx_.partial_ = true;
+                }
+                jumped_ = true;
+                end_ = ctx_.at(known.value());
+                end(known);
+                return Ahead::Stop;
+        }
+        return Ahead::Read;
     }
 
     Ctx& ctx_;
     bool values_;
     bool look_;  // the memo is on: look ahead in it
-    bool log_;   // ... and this is the ordinary mode: log what is read
+    bool log_;   // ... and the reading is logged
     bool jumped_ = false;
     bool ended_ = false;
+    bool has_plain_ = false;  // an element failed plainly at plain_, not logged yet
+    Pos plain_ = 0;
     ChainMemo::Run run_;
     Sv end_;
 };
@@ -464,7 +526,7 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
 // One element of a chain at `t`, through the memo when there is a run:
 // Read (with `read` telling how it went), Fails or Stop, as ChainRun::ahead.
 template <class Elem>
-ChainRun::Ahead chain_element(ChainRun* run, Sv& t, bool& read, Elem&& elem) {
+[[gnu::always_inline]] inline ChainRun::Ahead chain_element(ChainRun* run, Sv& t, bool& read, Elem&& elem) {
     if (run == nullptr) {
         read = elem(t);
         return ChainRun::Ahead::Read;
@@ -698,30 +760,49 @@ bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
 bool skip_line(Ctx& c, Sv& s);
 bool skip_line_item(Ctx& c, Sv& s);
 
-// Runs `parse` (shape bool(Ctx&, Sv&, T&)) from `s`. When a chain stopped at
-// a known success, or values went past their allowance (Ctx::keep_value),
-// and left the values incomplete, the same text is read again in exact mode
-// from a fresh value: it succeeds in the same way (the outcome does not
-// depend on the mode) with every value read.
+// Runs `parse` (shape bool(Ctx&, Sv&, T&)) from `s`: an object, or a piece
+// read as one (the top level's word lists). The first reading logs nothing
+// and stops at the first chain that fails; most objects read then, with
+// their values. Otherwise the object is read again, logging what it reads
+// for the memo (chain_memo.hpp): it stopped, or it failed having read
+// elements (its text may be read again by what is tried after it), or a
+// chain stopped at a known end and left its values out. In the last case,
+// once the reading succeeds, what it logged becomes Known and the same text
+// is read a third time, in exact mode, from a fresh value: it succeeds in
+// the same way (the outcome does not depend on the mode) with every value
+// read.
 template <class T, class Parse>
 bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     Sv t = s;
-    c.begin_object(s);
-    const bool read = parse(c, t, value);
-    if (read && c.partial_) {
-        // Every element that the exact reading meets was read before: what
-        // they came to becomes Known, so that it reads no element twice.
-        c.memo_.commit_all();
-        c.partial_ = false;
-        c.exact_ = true;
+    // Each reading of the object is a reading of its own (work_count.hpp).
+    auto reading = [&] {
+        work::detail::open_reading();
+        const bool r = parse(c, t, value);
+        work::detail::close_reading(true);
+        return r;
+    };
+    c.begin_reading(s, Ctx::Mode::Quick);
+    bool read = reading();
+    if (c.read_again(read)) {
+        c.begin_reading(s, Ctx::Mode::Logged);
         value = T{};
         t = s;
-        const bool again = parse(c, t, value);
-        c.exact_ = false;
-        CORVANE_WORK_CHECK(again, "the exact reading of an object that read failed");
-        if (!again) return false;
+        read = reading();
+        if (read && c.partial_) {
+            // Every element that the exact reading meets was read before:
+            // what they came to becomes Known, so that it reads no element
+            // twice.
+            c.memo_.commit_all();
+            c.begin_reading(s, Ctx::Mode::Exact);
+            value = T{};
+            t = s;
+            read = reading();
+            CORVANE_WORK_CHECK(read, "the exact reading of an object that read failed");
+        }
     }
+    c.mode_ = Ctx::Mode::Quick;
     c.partial_ = false;
+    c.stopped_ = false;
     if (!read) return false;
     s = t;
     return true;

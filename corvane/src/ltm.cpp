@@ -309,7 +309,9 @@ bool parse_ltm(Ctx& c, Sv& s, LtmSink& sink) {
         }
         if (first == '{') {
             Sv u(d + t, size - t);
-            const bool read = word_list_block(c, u, nullptr);
+            Unit unit;
+            const bool read =
+                parse_complete(c, u, unit, [](Ctx& ctx, Sv& v, Unit&) { return word_list_block(ctx, v, nullptr); });
             c.object_done(read);  // what it read is consumed, or its failure is remembered
             if (read) {
                 t = static_cast<std::size_t>(u.data() - d);  // after white space, as above

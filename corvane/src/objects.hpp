@@ -157,7 +157,12 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
 // each time.
 inline void trim_path(LtmPath& path) noexcept {
     work::detail::add_global(work::Global::ObjectValues, 1);
-    path = LtmPath::make(path.text);
+    // Most paths begin and end with a visible ASCII character: nothing to
+    // trim (LtmPath::make tests the same first).
+    auto visible_ascii = [](char ch) { return static_cast<unsigned char>(ch) - 0x21u < 0x5Fu; };
+    const Sv text = path.text;
+    if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return;
+    path = LtmPath::make(text);
 }
 
 // Gives `value` its defaults, but keeps the storage of its lists (emptied)

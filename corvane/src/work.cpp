@@ -55,30 +55,34 @@ void reading_over_bound(std::uint64_t own) noexcept {
     }
 }
 
-void note_reading(std::size_t kind, std::uint32_t pos, bool exact, bool succeeded) noexcept {
+void note_reading(std::size_t kind, std::uint32_t pos, int mode, bool succeeded) noexcept {
     Premises& p = g_premises;
     if (!p.active || kind >= kChainKinds || pos >= p.size) return;
     if (p.readings[kind] == nullptr) {
         p.readings[kind] = static_cast<std::uint8_t*>(std::calloc(p.size, 1));
         if (p.readings[kind] == nullptr) return;  // no memory to check with: not checked
     }
+    // Two bits each: quick readings, logged ones that succeeded, logged ones
+    // that failed, exact ones.
     std::uint8_t& cell = p.readings[kind][pos];
-    const unsigned shift = exact ? 4 : succeeded ? 0 : 2;
+    const unsigned shift = mode == 0 ? 0 : mode == 2 ? 6 : succeeded ? 2 : 4;
     const unsigned count = std::min(3u, ((cell >> shift) & 3u) + 1);
     cell = static_cast<std::uint8_t>((cell & ~(3u << shift)) | (count << shift));
+    const std::uint64_t quick = cell & 3u, successes = (cell >> 2) & 3u, failures = (cell >> 4) & 3u,
+                        exact = (cell >> 6) & 3u;
     Report& r = p.report;
-    const std::uint64_t ordinary = (cell & 3u) + ((cell >> 2) & 3u);
-    r.successes = std::max<std::uint64_t>(r.successes, cell & 3u);
-    r.failures = std::max<std::uint64_t>(r.failures, (cell >> 2) & 3u);
-    r.exact_readings = std::max<std::uint64_t>(r.exact_readings, (cell >> 4) & 3u);
+    r.quick_readings = std::max(r.quick_readings, quick);
+    r.successes = std::max(r.successes, successes);
+    r.failures = std::max(r.failures, failures);
+    r.exact_readings = std::max(r.exact_readings, exact);
     try {
-        if (ordinary > 1) {
-            p.violated("an element read twice in the ordinary mode (kind " + std::to_string(kind) + ", position " +
-                       std::to_string(pos) + ")");
-        }
-        if (((cell >> 4) & 3u) > 1) {
-            p.violated("an element read twice in exact mode (kind " + std::to_string(kind) + ", position " +
-                       std::to_string(pos) + ")");
+        const char* twice = quick > 1                  ? "an element read twice quickly"
+                            : successes + failures > 1 ? "an element read twice logged"
+                            : exact > 1                ? "an element read twice in exact mode"
+                                                       : nullptr;
+        if (twice != nullptr) {
+            p.violated(std::string(twice) + " (kind " + std::to_string(kind) + ", position " + std::to_string(pos) +
+                       ")");
         }
     } catch (...) {
     }

@@ -96,9 +96,10 @@ inline void close_reading(bool kept) noexcept {
     if (c.depth > 0 && c.depth <= Counter::kDepth) c.frames[c.depth - 1].nested += kept ? total : f.nested;
 }
 
-// An element of `kind` read at `pos`: in exact mode or not, and whether it
-// succeeded. `kind` is a chain kind's number.
-void note_reading(std::size_t kind, std::uint32_t pos, bool exact, bool succeeded) noexcept;
+// An element of `kind` read at `pos` in `mode` (0 quick, 1 logged, 2
+// exact: Ctx::Mode), and whether it succeeded. `kind` is a chain kind's
+// number.
+void note_reading(std::size_t kind, std::uint32_t pos, int mode, bool succeeded) noexcept;
 // An exact reading found nothing known where it had to (chain_memo.hpp, R3).
 void exact_reading_unknown() noexcept;
 
@@ -127,7 +128,7 @@ inline bool memo_off() noexcept { return false; }
 inline bool index_off() noexcept { return false; }
 inline void open_reading() noexcept {}
 inline void close_reading(bool) noexcept {}
-inline void note_reading(std::size_t, std::uint32_t, bool, bool) noexcept {}
+inline void note_reading(std::size_t, std::uint32_t, int, bool) noexcept {}
 inline void exact_reading_unknown() noexcept {}
 class Parse {
 public:

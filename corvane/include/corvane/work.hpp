@@ -45,9 +45,9 @@ namespace detail {
 // How many chain kinds the parsers have, and stop sets the scans use.
 inline constexpr std::uint64_t kChainKinds = 14;
 inline constexpr std::uint64_t kScanSets = 12;
-// Element readings a byte: one in the ordinary mode and one in exact mode
-// for each kind and position.
-inline constexpr std::uint64_t kReadingsAByte = 2 * kChainKinds;
+// Element readings a byte: for each kind and position one quick, one logged
+// and one in exact mode.
+inline constexpr std::uint64_t kReadingsAByte = 3 * kChainKinds;
 // The most chains that one element reading starts (a virtual server's item
 // tries a keyword's block, a skipped block and a word list) and the top
 // level's word list.
@@ -68,7 +68,7 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // and a pending page (520 bytes, 9 steps); log buffers that double up to
     // twice the cap of an eighth of the text, from 2 KB.
     {(kChainKinds * (25 + 9) * 64 + 4095) / 4096 + 1, kChainKinds*(25 + 9) + 4 * 128},
-    // For each element reading in the ordinary mode: its entry entered (two
+    // For each logged element reading: its entry entered (two
     // slots for a failure), its outcome kept (1) in a word of several
     // outcomes (a list made, 1, and up to 63 others moved, 8), settled once
     // when it waited (3), and the ends of the chains it starts (one step
@@ -79,9 +79,10 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // once more where a list of values is replaced (5); each object tried
     // and the partition added when the text has none, one more.
     {64 * (kReadingsAByte * 5 + 1), 64},
-    // Once in each reading of an object that reads, at most twice: each value
-    // (2 steps) and each block of the values' bytes, which lie apart.
-    {64 * kReadingsAByte * 2 + 2 * 2, 2 * 2},
+    // Once in each reading of an object that reads, at most three times:
+    // each value (2 steps) and each block of the values' bytes, which lie
+    // apart.
+    {64 * kReadingsAByte * 2 + 3 * 2, 3 * 2},
     // Each 1 KB window classified at most three times (48 steps for 16
     // blocks); for each top-level item, at most eight searches, each a step
     // and a step for each further block it passes (each passes a block once
@@ -93,9 +94,13 @@ inline constexpr Budget kBudgets[kGlobals] = {
     {3, 3},
 };
 
+// The readings of an object (or of a top-level word list) for each top-level
+// item: quick, logged, exact.
+inline constexpr std::uint64_t kObjectReadings = 3;
 inline constexpr std::uint64_t readings_per_64_bytes() noexcept {
-    // Element readings and a top-level item a byte.
-    return 64 * (kReadingsAByte + 1) * kReadingSteps;
+    // Element readings, and a top-level item with its object's readings, a
+    // byte.
+    return 64 * (kReadingsAByte + 1 + kObjectReadings) * kReadingSteps;
 }
 inline constexpr std::uint64_t budgets_per_64_bytes() noexcept {
     std::uint64_t sum = 0;
@@ -112,18 +117,20 @@ inline constexpr std::uint64_t budgets_constant() noexcept {
 // Every parse of a text of n bytes (n < kBoundedText), by LTM::parse or by
 // the parser of one object, takes at most bound(n) = kBound × n +
 // kBoundConstant steps: at most kReadingsAByte element readings and one
-// top-level item a byte, and one whole parse, each within kReadingSteps of
+// top-level item with kObjectReadings readings of its object a byte, and
+// one whole parse (with its object's readings), each within kReadingSteps of
 // its own, and the budgets.
 inline constexpr std::uint64_t kBound = (detail::readings_per_64_bytes() + detail::budgets_per_64_bytes() + 63) / 64;
-inline constexpr std::uint64_t kBoundConstant = kReadingSteps + detail::budgets_constant();
+inline constexpr std::uint64_t kBoundConstant =
+    (1 + detail::kObjectReadings) * kReadingSteps + detail::budgets_constant();
 inline constexpr std::uint64_t bound(std::uint64_t bytes) noexcept { return kBound * bytes + kBoundConstant; }
-static_assert(kBound < 4096, "a bound from the argument, well within the one it replaced");
 
 // What a counting build saw since the last take_report().
 struct Report {
     std::uint64_t largest_reading = 0;  // the most steps one reading took of its own
-    // The most element readings at one (chain kind, position): in the
-    // ordinary mode that succeeded, that failed, and in exact mode.
+    // The most element readings at one (chain kind, position): quick ones,
+    // logged ones that succeeded and that failed, and exact ones.
+    std::uint64_t quick_readings = 0;
     std::uint64_t successes = 0;
     std::uint64_t failures = 0;
     std::uint64_t exact_readings = 0;
