@@ -47,6 +47,7 @@ with `make bench`).
 import argparse
 import collections
 import gc
+import json
 import pathlib
 import random
 import re
@@ -125,26 +126,37 @@ READER_OF_HEADER = {"ltm virtual": "Virtual", "ltm pool": "Pool", "ltm snatpool"
                     "ltm data-group internal": "DataGroup", "auth partition": "partition"}
 
 
-class Shape(collections.namedtuple("Shape", "name head unit tail reader fill")):
+class Shape(collections.namedtuple("Shape", "name head unit tail reader fill end")):
     """The text `head + unit * k + tail`, with k as large as the size allows
     (at least 1); with `fill`, the unit takes half the size and `fill * j`
-    the other half, after the tail. `reader` is the constructor that reads
-    the text beyond its first line, or None."""
+    the other half, after the tail, and `end` follows. `reader` is the
+    constructor that reads the text beyond its first line, or None."""
 
     def text(self, size):
         if self.fill:
             half = size // 2
             k = max(1, (half - len(self.head) - len(self.tail)) // len(self.unit))
             j = max(1, (size - half) // len(self.fill))
-            return self.head + self.unit * k + self.tail + self.fill * j + "\n"
+            return self.head + self.unit * k + self.tail + self.fill * j + self.end
         k = max(1, (size - len(self.head) - len(self.tail)) // len(self.unit))
         return self.head + self.unit * k + self.tail
 
 
-def shape(name, unit, tail="", head="", fill=""):
+def shape(name, unit, tail="", head="", fill="", end="\n"):
     text = (head or unit).lstrip()
     reader = next((r for h, r in READER_OF_HEADER.items() if text.startswith(h)), None)
-    return Shape(name, head, unit, tail, reader, fill)
+    return Shape(name, head, unit, tail, reader, fill, end)
+
+
+def families(path):
+    """The hostile families that the C++ tests, the fuzzer and the probe share
+    (corvane/tests/work/counted.hpp), as the work probe at `path` prints
+    them; none without a probe."""
+    if path is None:
+        return []
+    out = subprocess.run([str(path), "--families"], capture_output=True, text=True, check=True).stdout
+    return [shape(name, unit, tail, head, fill, end)
+            for name, head, unit, tail, fill, end in map(json.loads, out.splitlines())]
 
 
 def random_unit(rng):
@@ -155,8 +167,9 @@ def random_unit(rng):
     return "".join(parts)
 
 
-def shapes(mixes=320, seed=17, long_lines=True):
-    """Every shape of the catalogue."""
+def shapes(mixes=320, seed=17, long_lines=True, probe=None):
+    """Every shape of the catalogue, the shared families among them when
+    there is a work probe."""
     out = []
     for kind, header in HEADERS.items():
         for eol_name, eol in EOLS.items():
@@ -200,6 +213,8 @@ def shapes(mixes=320, seed=17, long_lines=True):
     rng = random.Random(seed)
     for i in range(mixes):
         out.append(shape(f"mix {i}", random_unit(rng), rng.choice(["", "}\n", "}"])))
+    known = {s.name for s in out}
+    out += [f for f in families(probe) if f.name not in known]
     return out
 
 
@@ -260,7 +275,9 @@ PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool":
 # One parser's figures for one text, from the work probe: its steps, the
 # memory it added at its peak, the most steps of one reading (steps and
 # largest are None where the probe does not count), and the objects it read.
-Figures = collections.namedtuple("Figures", "steps memory largest objects")
+# The last figure: the most element readings at one (chain kind, position),
+# four digits (quick, logged that succeeded, logged that failed, exact).
+Figures = collections.namedtuple("Figures", "steps memory largest objects readings")
 
 
 def probe(path, texts, options=()):
@@ -279,17 +296,19 @@ def probe(path, texts, options=()):
     for line in result.splitlines():
         fields = dict(re.findall(r"(\w+)=([^ ]+)", line))
         size = int(fields.pop("size"))
-        out.append((size, {name: Figures(*(None if v == "-" else int(v) for v in value.split("/")))
+        out.append((size, {name: Figures(*(None if v == "-" else int(v) for v in value.split("/")[:4]),
+                                         value.split("/")[4])
                            for name, value in fields.items()}))
     return out
 
 
 def bounds(path):
-    """work::kBound and work::kReadingSteps, as the probe at `path` reports
-    them."""
+    """work::kBound, work::kBoundConstant and work::kReadingSteps, as the
+    probe at `path` reports them: a parse of n bytes takes at most
+    kBound * n + kBoundConstant steps."""
     out = subprocess.run([str(path), "--bounds"], capture_output=True, text=True, check=True).stdout
     found = dict(re.findall(r"(\w+)=(\d+)", out))
-    return int(found["bound"]), int(found["reading"])
+    return int(found["bound"]), int(found["constant"]), int(found["reading"])
 
 
 def default_probe():
@@ -318,7 +337,7 @@ def main():
                "SnatPool": vantrel.SnatPool, "DataGroup": getattr(vantrel, "DataGroup", None),
                "partition": vantrel.partition}
     big = int(args.big_mb * 1_000_000)
-    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick)
+    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick, probe=args.probe)
     limit = bounds(args.probe)[0] if args.probe is not None else None
     # The probe's figures at the big size and at a quarter of it, a few
     # dozen texts at a time.

@@ -17,6 +17,7 @@
 
 #include "corvane/parse_result.hpp"
 #include "ltm_compare.hpp"
+#include "work/counted.hpp"
 
 namespace corvane {
 namespace {
@@ -157,26 +158,112 @@ INSTANTIATE_TEST_SUITE_P(Ltm, ExampleVariant, ::testing::ValuesIn(example_varian
 
 // Lines that start, end or nearly start the blocks each alternative reads.
 constexpr std::string_view kFragments[] = {
-    "ltm virtual /Common/vs {", "ltm virtual-address /Common/10.0.0.1 {", "ltm virtual vs", "ltm virtual",
-    "ltm pool /Common/p {", "ltm poolx {", "ltm pool p { }", "ltm pool", "ltm policy /Common/pol {",
-    "ltm snatpool /Common/s {", "ltm snatpool s", "ltm snatpool", "ltm snat", "ltm s", "ltm ", "ltm", "lt", "l",
-    "ltm data-group internal /Common/dg {", "ltm data-group internal", "ltm data-group external /Common/x {",
-    "auth partition P {", "auth partition Common { }", "auth partition", "auth user u {", "auth",
-    "ltm rule /Common/r {", "when HTTP_REQUEST {", "if { [HTTP::host] equals \"x\" } {", "} else {", "}}", "} }",
-    "sys global-settings {", "security firewall policy /Common/f {", "net vlan /Common/v {", "rules {", "rule_1 {",
-    "0 {", "single", "word", "{", "}", "{ }", "{}", "{ a b }", "{ a b}", "{ \"q w\" }", "{ \"\" }", "{\"a\" }",
-    "x { y }", "x {", "x{", "x {}", "x\t{", " }", "\t}", "members {", "members { a b }", "members { /Common/10.0.0.1 }",
-    "/Common/10.0.0.1:80 {", "address 10.0.0.1", "session monitor-enabled", "ratio 3", "fqdn {", "name h.example",
-    "description \"d { e\"", "description x }", "mask 255.255.255.255", "destination /Common/1.2.3.4:80",
-    "profiles {", "/Common/http { }", "context clientside", "persist {", "/Common/cookie {", "default yes",
-    "persist none", "policies {", "source-address-translation {", "type automap", "vlans {", "vlans-enabled",
-    "disabled", "records {", "k {", "\"k\" {", "data v", "data \"v w\"", "type string", "default-route-domain 3",
-    "default-route-domain x", "partition Common", "# comment } with { braces", "key value", "a\tb", "a \t b {",
-    "\"quoted { line\"", "\xc2\xa0name {", "\xe2\x80\xa8", "\xc2\x85", "\v", "\f", "\0"sv,
+    "ltm virtual /Common/vs {",
+    "ltm virtual-address /Common/10.0.0.1 {",
+    "ltm virtual vs",
+    "ltm virtual",
+    "ltm pool /Common/p {",
+    "ltm poolx {",
+    "ltm pool p { }",
+    "ltm pool",
+    "ltm policy /Common/pol {",
+    "ltm snatpool /Common/s {",
+    "ltm snatpool s",
+    "ltm snatpool",
+    "ltm snat",
+    "ltm s",
+    "ltm ",
+    "ltm",
+    "lt",
+    "l",
+    "ltm data-group internal /Common/dg {",
+    "ltm data-group internal",
+    "ltm data-group external /Common/x {",
+    "auth partition P {",
+    "auth partition Common { }",
+    "auth partition",
+    "auth user u {",
+    "auth",
+    "ltm rule /Common/r {",
+    "when HTTP_REQUEST {",
+    "if { [HTTP::host] equals \"x\" } {",
+    "} else {",
+    "}}",
+    "} }",
+    "sys global-settings {",
+    "security firewall policy /Common/f {",
+    "net vlan /Common/v {",
+    "rules {",
+    "rule_1 {",
+    "0 {",
+    "single",
+    "word",
+    "{",
+    "}",
+    "{ }",
+    "{}",
+    "{ a b }",
+    "{ a b}",
+    "{ \"q w\" }",
+    "{ \"\" }",
+    "{\"a\" }",
+    "x { y }",
+    "x {",
+    "x{",
+    "x {}",
+    "x\t{",
+    " }",
+    "\t}",
+    "members {",
+    "members { a b }",
+    "members { /Common/10.0.0.1 }",
+    "/Common/10.0.0.1:80 {",
+    "address 10.0.0.1",
+    "session monitor-enabled",
+    "ratio 3",
+    "fqdn {",
+    "name h.example",
+    "description \"d { e\"",
+    "description x }",
+    "mask 255.255.255.255",
+    "destination /Common/1.2.3.4:80",
+    "profiles {",
+    "/Common/http { }",
+    "context clientside",
+    "persist {",
+    "/Common/cookie {",
+    "default yes",
+    "persist none",
+    "policies {",
+    "source-address-translation {",
+    "type automap",
+    "vlans {",
+    "vlans-enabled",
+    "disabled",
+    "records {",
+    "k {",
+    "\"k\" {",
+    "data v",
+    "data \"v w\"",
+    "type string",
+    "default-route-domain 3",
+    "default-route-domain x",
+    "partition Common",
+    "# comment } with { braces",
+    "key value",
+    "a\tb",
+    "a \t b {",
+    "\"quoted { line\"",
+    "\xc2\xa0name {",
+    "\xe2\x80\xa8",
+    "\xc2\x85",
+    "\v",
+    "\f",
+    "\0"sv,
 };
 
-constexpr std::string_view kSeparators[] = {"\n", "\n", "\n", "\n", "\r\n", "\r", "\n\n", " \n", "\t\n",
-                                            " ",  "\t", "",   "\v", "\f", "\xc2\x85", "\xe2\x80\xa8"};
+constexpr std::string_view kSeparators[] = {"\n",   "\n", "\n", "\n", "\r\n", "\r", "\n\n",     " \n",
+                                            "\t\n", " ",  "\t", "",   "\v",   "\f", "\xc2\x85", "\xe2\x80\xa8"};
 constexpr std::string_view kIndents[] = {"", "", "", "    ", "        ", "\t", " \t ", "\r", "\n"};
 
 template <std::size_t N>
@@ -232,16 +319,70 @@ TEST(LtmDifferential, SplicedLines) {
 // fail as when every keyword is tried in its order.
 TEST(LtmDifferential, PropertiesThatShareTheirFirstCharacters) {
     static constexpr std::string_view kLines[] = {
-        "pool /Common/p", "pools x", "pool", "po", "policies { }", "policies {\n/p { }\n}", "policiesx { }",
-        "profiles { }", "profilesx { }", "persist none", "persist {\n/c {\ndefault yes\n}\n}", "persistx",
-        "partition P", "partitionx P", "p", "p x", "fallback-persistence none", "fallback-persistence /f",
-        "fw-enforced-policy f", "fx", "f", "source 1", "sourcex", "source-address-translation { type automap }",
-        "source-address-translation x", "security-log-profiles { a }", "security-log-profiles x", "se", "s",
-        "disabled", "disabledx", "dis", "destination /d", "description d", "desc", "d", "vlans { a }",
-        "vlans-enabled", "vlansx", "translate-port enabled", "translate-address enabled", "translate-x",
-        "members { }", "members {\nm {\naddress a\n}\n}", "membersx", "min-active-members 2", "min-active-members x",
-        "mi", "monitor m", "m", "session s", "state up", "sx", "st", "records { }", "records {\nk {\ndata v\n}\n}",
-        "recordsx", "r", "type t", "typex", "t", "x", "{", "}",
+        "pool /Common/p",
+        "pools x",
+        "pool",
+        "po",
+        "policies { }",
+        "policies {\n/p { }\n}",
+        "policiesx { }",
+        "profiles { }",
+        "profilesx { }",
+        "persist none",
+        "persist {\n/c {\ndefault yes\n}\n}",
+        "persistx",
+        "partition P",
+        "partitionx P",
+        "p",
+        "p x",
+        "fallback-persistence none",
+        "fallback-persistence /f",
+        "fw-enforced-policy f",
+        "fx",
+        "f",
+        "source 1",
+        "sourcex",
+        "source-address-translation { type automap }",
+        "source-address-translation x",
+        "security-log-profiles { a }",
+        "security-log-profiles x",
+        "se",
+        "s",
+        "disabled",
+        "disabledx",
+        "dis",
+        "destination /d",
+        "description d",
+        "desc",
+        "d",
+        "vlans { a }",
+        "vlans-enabled",
+        "vlansx",
+        "translate-port enabled",
+        "translate-address enabled",
+        "translate-x",
+        "members { }",
+        "members {\nm {\naddress a\n}\n}",
+        "membersx",
+        "min-active-members 2",
+        "min-active-members x",
+        "mi",
+        "monitor m",
+        "m",
+        "session s",
+        "state up",
+        "sx",
+        "st",
+        "records { }",
+        "records {\nk {\ndata v\n}\n}",
+        "recordsx",
+        "r",
+        "type t",
+        "typex",
+        "t",
+        "x",
+        "{",
+        "}",
     };
     static constexpr std::string_view kBodies[][2] = {
         {"ltm virtual v {\n    ", "\n    mask 1\n}\nltm pool after { }\n"},
@@ -320,10 +461,30 @@ std::string repeated(std::string_view unit, int times) {
 TEST(LtmDifferential, RepeatedOpenHeaders) {
     static constexpr std::string_view kHeaders[] = {"ltm virtual a {", "ltm pool a {", "ltm snatpool a {",
                                                     "ltm data-group internal a {", "auth partition a {"};
-    static constexpr std::string_view kInner[] = {
-        "", "profiles {", "p {", "policies {", "persist {", "persist p {", "source-address-translation {",
-        "vlans {", "rules {", "members {", "m {", "fqdn {", "records {", "k {", "\"k\" {", "x {", "{", "x y {",
-        "x y", "ltm pool p {", "}", "description \"d\"", "\"q", "members { m { address 1"};
+    static constexpr std::string_view kInner[] = {"",
+                                                  "profiles {",
+                                                  "p {",
+                                                  "policies {",
+                                                  "persist {",
+                                                  "persist p {",
+                                                  "source-address-translation {",
+                                                  "vlans {",
+                                                  "rules {",
+                                                  "members {",
+                                                  "m {",
+                                                  "fqdn {",
+                                                  "records {",
+                                                  "k {",
+                                                  "\"k\" {",
+                                                  "x {",
+                                                  "{",
+                                                  "x y {",
+                                                  "x y",
+                                                  "ltm pool p {",
+                                                  "}",
+                                                  "description \"d\"",
+                                                  "\"q",
+                                                  "members { m { address 1"};
     static constexpr std::string_view kEnds[] = {"\n", "\r\n", "\r"};
     for (std::string_view header : kHeaders) {
         for (std::string_view inner : kInner) {
@@ -361,19 +522,59 @@ TEST(LtmDifferential, RepeatedOpenHeaders) {
 // top level, in each object's body and in blocks inside them: several
 // elements on one line, and many items in one word.
 TEST(LtmDifferential, RepeatedOnOneLine) {
-    static constexpr std::string_view kUnits[] = {
-        "ltm virtual a {", "ltm pool a {", "ltm snatpool a {", "ltm data-group internal a {", "auth partition a {",
-        "profiles {", "p {", "policies {", "persist {", "persist p {", "source-address-translation {", "vlans {",
-        "rules {", "members {", "m {", "fqdn {", "records {", "k {", "\"k\" {", "x {", "{", "}", "x y {", "x y",
-        "vlans { a b }", "description \"d\"", "\"q", "members { m { address 1", "min-active-members x }",
-        "m { ratio x }", "m { ratio 70000 }", "m { ratio 5 }", "p { context x }", "x{}y{}", "{}", "{ a }",
-        "k { data v }", "default-route-domain 7", "type automap"};
+    static constexpr std::string_view kUnits[] = {"ltm virtual a {",
+                                                  "ltm pool a {",
+                                                  "ltm snatpool a {",
+                                                  "ltm data-group internal a {",
+                                                  "auth partition a {",
+                                                  "profiles {",
+                                                  "p {",
+                                                  "policies {",
+                                                  "persist {",
+                                                  "persist p {",
+                                                  "source-address-translation {",
+                                                  "vlans {",
+                                                  "rules {",
+                                                  "members {",
+                                                  "m {",
+                                                  "fqdn {",
+                                                  "records {",
+                                                  "k {",
+                                                  "\"k\" {",
+                                                  "x {",
+                                                  "{",
+                                                  "}",
+                                                  "x y {",
+                                                  "x y",
+                                                  "vlans { a b }",
+                                                  "description \"d\"",
+                                                  "\"q",
+                                                  "members { m { address 1",
+                                                  "min-active-members x }",
+                                                  "m { ratio x }",
+                                                  "m { ratio 70000 }",
+                                                  "m { ratio 5 }",
+                                                  "p { context x }",
+                                                  "x{}y{}",
+                                                  "{}",
+                                                  "{ a }",
+                                                  "k { data v }",
+                                                  "default-route-domain 7",
+                                                  "type automap"};
     static constexpr std::string_view kBetween[] = {" ", "\t", ""};
-    static constexpr std::string_view kPlaces[] = {
-        "", "ltm virtual v {\n", "ltm pool p {\n", "ltm snatpool s {\n", "ltm data-group internal d {\n",
-        "auth partition a {\n", "ltm virtual v {\n profiles {\n", "ltm virtual v {\n vlans {\n",
-        "ltm pool p {\n members {\n", "ltm pool p {\n members {\n m {\n",
-        "ltm data-group internal d {\n records {\n", "/Common/m:80 {\n", "fqdn {\n"};
+    static constexpr std::string_view kPlaces[] = {"",
+                                                   "ltm virtual v {\n",
+                                                   "ltm pool p {\n",
+                                                   "ltm snatpool s {\n",
+                                                   "ltm data-group internal d {\n",
+                                                   "auth partition a {\n",
+                                                   "ltm virtual v {\n profiles {\n",
+                                                   "ltm virtual v {\n vlans {\n",
+                                                   "ltm pool p {\n members {\n",
+                                                   "ltm pool p {\n members {\n m {\n",
+                                                   "ltm data-group internal d {\n records {\n",
+                                                   "/Common/m:80 {\n",
+                                                   "fqdn {\n"};
     for (std::string_view unit : kUnits) {
         for (std::string_view sep : kBetween) {
             for (std::string_view place : kPlaces) {
@@ -398,10 +599,26 @@ TEST(LtmDifferential, LongLineFamilies) {
         expect_same("ltm virtual /Common/v {\n  " + repeated("x{}y{}", n) + "\n}\n", Also::Objects);
         expect_same(repeated("{}", n) + "\n");
         expect_same(repeated("ltm virtual v {\nrules {\n", n) + "ltm virtual v {\nrules { a }\n{" +
-                    std::string(static_cast<std::size_t>(n) * 10, 'x') + "\n", Also::Objects);
+                        std::string(static_cast<std::size_t>(n) * 10, 'x') + "\n",
+                    Also::Objects);
         expect_same(repeated("ltm virtual v {\nvlans {\n", n) + "ltm virtual v {\nvlans { a }\n{" +
-                    std::string(static_cast<std::size_t>(n) * 10, ' ') + "\n", Also::Objects);
+                        std::string(static_cast<std::size_t>(n) * 10, ' ') + "\n",
+                    Also::Objects);
         if (HasFailure()) return;
+    }
+}
+
+// The shared hostile families (work/counted.hpp), at sizes where the
+// reference, which reads them in time that grows faster than their length,
+// is still quick; each with the head of every parser.
+TEST(LtmDifferential, CountedFamilies) {
+    for (const counted::Family& f : counted::families()) {
+        for (std::size_t size : {std::size_t{64}, std::size_t{512}, std::size_t{4096}}) {
+            for (const counted::Parser& p : counted::parsers()) {
+                expect_same(p.head + f.text(size), Also::Objects);
+                if (HasFailure()) return;
+            }
+        }
     }
 }
 
@@ -481,8 +698,9 @@ constexpr Case kCases[] = {
     {"pairs_read_again_in_an_object_that_reads",
      "ltm pool a {\n members {\n m {\n fqdn {\nltm virtual b {\n source-address-translation {\n"
      "  type automap }\n destination d\n}\n"},
-    {"long_line", "x                                                                                                "
-                  "                                            {\n  y\n}\n"},
+    {"long_line",
+     "x                                                                                                "
+     "                                            {\n  y\n}\n"},
 };
 
 class TopLevelCase : public ::testing::TestWithParam<Case> {};

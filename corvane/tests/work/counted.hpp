@@ -20,23 +20,42 @@
 namespace corvane::counted {
 
 struct Parser {
-    const char* name;                      // as the work probe prints it
-    const char* head;                      // what makes it read past its first line
-    bool (*parse)(std::string_view text);  // whether the text reads
+    const char* name;  // as the work probe prints it
+    const char* head;  // what makes it read past its first line
+    // Parses `text` and tells whether it read; `held`, when given, is called
+    // with `arg` while the result is still held (the work probe measures the
+    // memory a parse holds beyond its result).
+    bool (*parse_with)(std::string_view text, void (*held)(void*), void* arg);
+
+    bool parse(std::string_view text) const { return parse_with(text, nullptr, nullptr); }
 };
 
+template <class Result>
+bool held_while(const Result& result, void (*held)(void*), void* arg) {
+    if (held != nullptr) held(arg);
+    return result.ok();
+}
+
 inline const std::vector<Parser>& parsers() {
+    using Held = void (*)(void*);
     static const std::vector<Parser> all = {
-        {"ltm", "", [](std::string_view t) { return LTM::parse(t).ok(); }},
-        {"virtual", "ltm virtual /Common/v {\n", [](std::string_view t) { return Virtual::parse(t).ok(); }},
-        {"pool", "ltm pool /Common/p {\n", [](std::string_view t) { return Pool::parse(t).ok(); }},
-        {"member", "/Common/m:80 {\n", [](std::string_view t) { return PoolMember::parse(t).ok(); }},
-        {"fqdn", "fqdn {\n", [](std::string_view t) { return MemberFqdn::parse(t).ok(); }},
-        {"snatpool", "ltm snatpool /Common/s {\n", [](std::string_view t) { return SnatPool::parse(t).ok(); }},
+        {"ltm", "", [](std::string_view t, Held h, void* a) { return held_while(LTM::parse(t), h, a); }},
+        {"virtual", "ltm virtual /Common/v {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(Virtual::parse(t), h, a); }},
+        {"pool", "ltm pool /Common/p {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(Pool::parse(t), h, a); }},
+        {"member", "/Common/m:80 {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(PoolMember::parse(t), h, a); }},
+        {"fqdn", "fqdn {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(MemberFqdn::parse(t), h, a); }},
+        {"snatpool", "ltm snatpool /Common/s {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(SnatPool::parse(t), h, a); }},
         {"datagroup", "ltm data-group internal /Common/d {\n",
-         [](std::string_view t) { return DataGroup::parse(t).ok(); }},
-        {"partition", "auth partition p {\n", [](std::string_view t) { return Partition::parse(t).ok(); }},
-        {"destination", "/Common/", [](std::string_view t) { return parse_destination(t).ok(); }},
+         [](std::string_view t, Held h, void* a) { return held_while(DataGroup::parse(t), h, a); }},
+        {"partition", "auth partition p {\n",
+         [](std::string_view t, Held h, void* a) { return held_while(Partition::parse(t), h, a); }},
+        {"destination", "/Common/",
+         [](std::string_view t, Held h, void* a) { return held_while(parse_destination(t), h, a); }},
     };
     return all;
 }

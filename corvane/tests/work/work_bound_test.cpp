@@ -1,124 +1,105 @@
-// The linear bound, counted (corvane/work.hpp): on texts built to make a
-// parser read the same stretch again and again, every parser takes at most
-// work::kBound × (n + 1) steps for a text of n bytes, and no reading takes
-// more than work::kReadingSteps of its own. Without the chain memo the bound
-// breaks; without the scan index, a reading's own steps do. The whole
-// catalogue of bench/hostile.py is checked by linear_work_check.py.
+// The linear bound, counted (corvane/work.hpp) and judged by growth: on texts
+// built to make a parser read the same stretch again and again (counted.hpp),
+// every parser's counted steps a byte stay flat from a size to four times it
+// and to sixteen times it, within work::bound(n), and no reading takes more
+// than work::kReadingSteps of its own. A counting build also checks the argument's premises on every
+// parse, and stops at one that does not hold. Without the chain memo the
+// steps grow with the square of the text, and without the scan index a
+// reading's own steps grow. The whole catalogue of bench/hostile.py is
+// checked the same way by linear_work_check.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "corvane/data_group.hpp"
-#include "corvane/ltm.hpp"
-#include "corvane/partition.hpp"
-#include "corvane/pool.hpp"
-#include "corvane/snat_pool.hpp"
-#include "corvane/virtual.hpp"
 #include "corvane/work.hpp"
+#include "counted.hpp"
 
 namespace {
 
 using namespace corvane;
+using counted::Family;
+using counted::Parser;
 
-struct Parser {
-    const char* name;
-    const char* head;  // what makes it read past its first line
-    std::function<void(std::string_view)> parse;
-};
+// The most that steps a byte may grow from one size to four times it, and
+// again to sixteen times it: a parse that reads a stretch again for every
+// unit grows about fourfold each time. An object whose values outgrow their
+// allowance is read again, in other modes, which raises its steps a byte
+// once, at the size where it happens: growth must not go on.
+constexpr double kGrowth = 1.25;
 
-const std::vector<Parser>& parsers() {
-    static const std::vector<Parser> all = {
-        {"LTM", "", [](std::string_view t) { (void)LTM::parse(t); }},
-        {"Virtual", "ltm virtual /Common/v {\n", [](std::string_view t) { (void)Virtual::parse(t); }},
-        {"Pool", "ltm pool /Common/p {\n", [](std::string_view t) { (void)Pool::parse(t); }},
-        {"PoolMember", "/Common/m:80 {\n", [](std::string_view t) { (void)PoolMember::parse(t); }},
-        {"SnatPool", "ltm snatpool /Common/s {\n", [](std::string_view t) { (void)SnatPool::parse(t); }},
-        {"DataGroup", "ltm data-group internal /Common/d {\n", [](std::string_view t) { (void)DataGroup::parse(t); }},
-        {"Partition", "auth partition p {\n", [](std::string_view t) { (void)Partition::parse(t); }},
-    };
-    return all;
-}
-
-// A head, a unit repeated up to a size, a tail; with `fill`, the unit takes
-// half the size and the fill, after the tail, the other half.
-struct Family {
-    const char* name;
-    std::string head, unit, tail, fill;
-
-    std::string text(std::size_t size) const {
-        const std::size_t units = fill.empty() ? size : size / 2;
-        std::string out = head;
-        while (out.size() + unit.size() + tail.size() <= units || out.size() == head.size()) out += unit;
-        out += tail;
-        if (!fill.empty()) {
-            while (out.size() < size) out += fill;
-            out += "\n";
-        }
-        return out;
-    }
-};
-
-// The texts that took time in the square of their length before the parsers
-// counted their work, and a few of the catalogue's shapes.
-const std::vector<Family>& families() {
-    static const std::vector<Family> all = {
-        {"numbers on one line", "", "ltm pool p { min-active-members x } ", "\n", ""},
-        {"member ratios on one line", "ltm pool p {\n members {\n", "m { ratio x } ", "\n }\n}\n", ""},
-        {"member ratios too large", "ltm pool p {\n members {\n", "m { ratio 70000 } ", "\n", ""},
-        {"profile contexts on one line", "ltm virtual v {\n profiles {\n", "p { context x } ", "\n", ""},
-        {"items in one word", "ltm virtual /Common/v {\n  ", "x{}y{}", "\n}\n", ""},
-        {"member names in one word", "ltm pool p {\n members {\n", "m{}", "\n", ""},
-        {"data-group keys in one word", "ltm data-group internal d {\n records {\n", "k{}", "\n", ""},
-        {"word lists in one word", "", "{}", "\n", ""},
-        {"a failing element after lists", "", "ltm virtual v {\nrules {\n", "ltm virtual v {\nrules { a }\n{", "x"},
-        {"a failing element after blanks", "", "ltm virtual v {\nprofiles {\n",
-         "ltm virtual v {\nprofiles { a { } }\n{", " "},
-        {"unclosed headers", "", "ltm virtual a {\n", "}\n", ""},
-        {"unclosed word lists", "", "ltm virtual a { vlans {\n", "}\n", ""},
-        {"one brace a line", "", "{\n", "", ""},
-        {"all kinds in turn", "",
-         "ltm virtual a {\nltm pool a {\nltm snatpool a {\nltm data-group internal a {\nauth partition a { x {\n",
-         "}\n", ""},
-        {"members of members", "", "ltm pool a {\n members {\n m {\n", "}\n", ""},
-        {"records left open", "", "ltm data-group internal a {\n records {\n k {\n", "}\n", ""},
-    };
-    return all;
-}
+#if defined(CORVANE_WORK_TESTS_SANITIZED)
+// Under the sanitizers the parsers run several times slower.
+constexpr std::size_t kSmall = 2 << 10;
+#else
+constexpr std::size_t kSmall = 4 << 10;
+#endif
+constexpr std::size_t kBig = 16 * kSmall;
 
 struct Count {
     std::uint64_t steps;
     std::uint64_t largest_reading;
+    double per_byte;
 };
 
 Count count(const Parser& p, std::string_view text) {
-    (void)work::take_largest_reading();
+    (void)work::take_report();
     const std::uint64_t before = work::steps();
-    p.parse(text);
-    return Count{work::steps() - before, work::take_largest_reading()};
+    (void)p.parse(text);
+    const std::uint64_t steps = work::steps() - before;
+    return Count{steps, work::take_report().largest_reading,
+                 static_cast<double>(steps) / static_cast<double>(text.size() + 1)};
+}
+
+// How steps a byte grow from `small` to four times it and to sixteen times
+// it: the smaller of the two steps.
+double growth(const Parser& p, const Family& f, std::size_t small) {
+    const Count a = count(p, p.head + f.text(small));
+    const Count b = count(p, p.head + f.text(4 * small));
+    const Count c = count(p, p.head + f.text(16 * small));
+    return std::min(b.per_byte / a.per_byte, c.per_byte / b.per_byte);
+}
+
+const Parser& parser(std::string_view name) {
+    for (const Parser& p : counted::parsers()) {
+        if (name == p.name) return p;
+    }
+    throw std::invalid_argument("no such parser");
+}
+
+const Family& family(std::string_view name) {
+    for (const Family& f : counted::families()) {
+        if (name == f.name) return f;
+    }
+    throw std::invalid_argument("no such family");
 }
 
 class Families : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(Families, EveryParserStaysWithinTheBound) {
-    const Family& f = families()[GetParam()];
-    for (const Parser& p : parsers()) {
-        for (std::size_t size : {std::size_t{4} << 10, std::size_t{16} << 10, std::size_t{64} << 10}) {
-            const std::string text = p.head + f.text(size);
-            SCOPED_TRACE(std::string(p.name) + " on " + f.name + ", " + std::to_string(text.size()) + " bytes");
-            const Count c = count(p, text);
-            EXPECT_LE(c.steps, work::kBound * (text.size() + 1));
-            EXPECT_LE(c.largest_reading, work::kReadingSteps);
-        }
+TEST_P(Families, EveryParserGrowsLinearly) {
+    const Family& f = counted::families()[GetParam()];
+    for (const Parser& p : counted::parsers()) {
+        const std::string small = p.head + f.text(kSmall);
+        const std::string middle = p.head + f.text(4 * kSmall);
+        const std::string big = p.head + f.text(kBig);
+        SCOPED_TRACE(std::string(p.name) + " on " + f.name + ", " + std::to_string(small.size()) + " to " +
+                     std::to_string(big.size()) + " bytes");
+        const Count a = count(p, small);
+        const Count b = count(p, middle);
+        const Count c = count(p, big);
+        EXPECT_LE(std::min(b.per_byte / a.per_byte, c.per_byte / b.per_byte), kGrowth)
+            << a.per_byte << ", " << b.per_byte << " and " << c.per_byte << " steps a byte";
+        EXPECT_LE(c.steps, work::bound(big.size()));
+        EXPECT_LE(std::max({a.largest_reading, b.largest_reading, c.largest_reading}), work::kReadingSteps);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Work, Families, ::testing::Range(std::size_t{0}, families().size()),
+INSTANTIATE_TEST_SUITE_P(Work, Families, ::testing::Range(std::size_t{0}, counted::families().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& param) {
-                             std::string name = families()[param.param].name;
+                             std::string name = counted::families()[param.param].name;
                              for (char& ch : name) {
                                  if (ch == ' ' || ch == '-') ch = '_';
                              }
@@ -138,27 +119,32 @@ public:
     }
 };
 
-#if defined(CORVANE_WORK_TESTS_SANITIZED)
-#define CORVANE_UNSANITIZED(name) DISABLED_##name
-#else
-#define CORVANE_UNSANITIZED(name) name
-#endif
-
-// Each line's word list reads to the end of the text; only the memo stops
-// the next line's at what the one before it read.
-TEST(Work, CORVANE_UNSANITIZED(WithoutTheMemoTheBoundBreaks)) {
-    const std::string text = Family{"", "", "{\n", "", ""}.text(16 << 10);
-    const Parser& ltm = parsers()[0];
-    EXPECT_LE(count(ltm, text).steps, work::kBound * (text.size() + 1));
-    Without memo(true, false);
-    EXPECT_GT(count(ltm, text).steps, work::kBound * (text.size() + 1));
+// Without the memo, the growth check sees the shapes that read a stretch
+// again for every unit: each line's word list reads to the end of the text;
+// each "members" keyword reads a member's items to the end; each pool
+// reaches the long blank name again. Small sizes: these take the square of
+// their length.
+TEST(Work, WithoutTheMemoTheGrowthIsQuadratic) {
+    struct Case {
+        const char* parser;
+        const char* family;
+    };
+    for (const Case& c : {Case{"ltm", "one brace a line"}, Case{"pool", "members keywords after blocks"},
+                          Case{"ltm", "a long blank name after open members"}}) {
+        SCOPED_TRACE(std::string(c.parser) + " on " + c.family);
+        const Parser& p = parser(c.parser);
+        const Family& f = family(c.family);
+        EXPECT_LE(growth(p, f, 1 << 10), kGrowth);
+        Without memo(true, false);
+        EXPECT_GT(growth(p, f, 1 << 10), 2.0);
+    }
 }
 
 // Every item of the word scans it to its end; only the index stops the next
 // item's scan where the one before it went.
-TEST(Work, CORVANE_UNSANITIZED(WithoutTheIndexAReadingTakesTooLong)) {
-    const std::string text = families()[4].text(64 << 10);  // items in one word
-    const Parser& virtual_server = parsers()[1];
+TEST(Work, WithoutTheIndexAReadingTakesTooLong) {
+    const std::string text = family("items in one word").text(kBig);
+    const Parser& virtual_server = parser("virtual");
     EXPECT_LE(count(virtual_server, text).largest_reading, work::kReadingSteps);
     Without index(false, true);
     EXPECT_GT(count(virtual_server, text).largest_reading, work::kReadingSteps);
