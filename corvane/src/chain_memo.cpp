@@ -140,7 +140,10 @@ void ChainMemo::make_room(std::size_t entries) {
 void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     auto& pages = known_[static_cast<std::size_t>(kind)];
     const std::size_t page = pos >> kPageBits;
-    if (page < first_live_page_) return;  // let go already: never read again
+    // What an object attempt logs lies at or after its start, and the memo
+    // lets go only of what lies before it.
+    CORVANE_WORK_CHECK(page >= first_live_page_, "an outcome for text already let go");
+    if (page < first_live_page_) return;
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<KnownPage>();
@@ -204,6 +207,7 @@ void ChainMemo::mark_pending(Chain kind, Pos pos) {
     const auto k = static_cast<std::size_t>(kind);
     auto& pages = pending_[k];
     const std::size_t page = pos >> kPageBits;
+    CORVANE_WORK_CHECK(page >= first_live_page_, "an outcome for text already let go");
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<PendingPage>();

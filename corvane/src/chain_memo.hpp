@@ -26,32 +26,45 @@
 // (a list's words, a pool's members) read on past a known end, in the exact
 // mode that collects an object's values (parse_complete, detail.hpp).
 //
-// Outcomes become Known in two steps. An element read for the first time is
-// logged, and so is the end of every chain; when a chain fails, what it and
-// the chains in it read is entered (committed) at once, each position with
-// its chain's outcome. What an object's reading logged is entered when the
-// object fails (its text may be read again by the next object tried), and
-// before the exact reading; when the object reads, its text is consumed and
-// the log is dropped. A log that outgrows its cap (cap_of) is entered early;
-// the elements of chains still running then wait in a pending set until
-// their chain ends. So an element read at (k, p) in the ordinary mode is
-// Known before any reading can come back to p: going back to a position
-// before p means that a piece around the element failed, and a piece fails
-// only through a chain's failure (which commits the chain and everything in
-// it) or its object's (which commits everything).
+// Modes. An object (or a top-level word list) is read first quickly
+// (parse_complete, detail.hpp), logging nothing; most objects read then.
+// Before any chain of a quick reading fails, no element is read twice: going
+// back to a position before an element read means that a piece around it
+// failed, and a piece that holds a chain fails only through a chain's
+// failure. So a quick reading stops at its first chain failure (every chain
+// after it fails at once: an unrecoverable error). It is read again, logged,
+// when it stopped, when it failed having read an element, or when a chain
+// stopped at a known end and left its values out; the logged reading takes
+// the same path up to where the quick one stopped (the memo is the same), so
+// it logs every element the quick one read.
+//
+// Outcomes become Known in two steps. A logged reading logs every element
+// it reads, and the end of every chain; when a chain fails, what it and the
+// chains in it read is entered (committed) at once, each position with its
+// chain's outcome. What an object's logged reading logged is entered when
+// the object fails (its text may be read again by the next object tried),
+// and before the exact reading; when the object reads, its text is consumed
+// and the log is dropped. A log that outgrows its cap (cap_of) is entered
+// early; the elements of chains still running then wait in a pending set
+// until their chain ends. So an element logged at (k, p) is Known before any
+// reading can come back to p: going back before p means a chain's failure
+// (which commits the chain and everything in it) or its object's (which
+// commits everything).
 //
 // Readings. A reading is an element of a chain (with the separator before
-// it), a top-level item, or a whole single-object parse. So:
-// - at each (kind, position), at most one reading in the ordinary mode,
-//   succeeding or failing (the premise R1);
-// - at most one in exact mode (R2): the exact reading takes the path of the
-//   ordinary one, which ended with its object read, so every position it
-//   reaches was read before and is Known (R3, checked); an alternative that
+// it), a top-level item, one reading of an object in one mode, or a whole
+// single-object parse. At each (kind, position):
+// - at most one quick reading (R1): after it, the position is consumed with
+//   its object, or read again logged, and then Known or consumed;
+// - at most one logged reading, succeeding or failing (R2), as above;
+// - at most one in exact mode (R3): the exact reading takes the path of the
+//   logged one, which ended with its object read, so every position it
+//   reaches was read before and is Known (checked); an alternative that
 //   failed then fails again at a Known error before any element of it with
 //   values is read, so each element read in exact mode belongs to the
 //   object's one parse, where a kind and a position occur once.
-// A counting build counts the readings of every (kind, position), in each
-// mode, and checks R1 to R3 at the end of every parse (work_count.hpp).
+// A counting build counts the readings of every (kind, position) in each
+// mode, and checks R1 to R3 as every parse runs (work_count.hpp).
 //
 // Steps (corvane/work.hpp) come in two kinds, which a counting build keeps
 // apart to check this argument as it goes:
@@ -62,17 +75,19 @@
 //   chains. There is no loop among them, so they are bounded: no reading
 //   takes more than work::kReadingSteps (the counting build checks it).
 // - Steps bounded over the whole parse, each kind within a budget of its
-//   own (work::detail::Global, with the budgets and their derivation in
-//   work_count.hpp): the long scans' blocks (each 64-byte block scanned at
-//   most once for each stop set: scan_index.hpp), memory set up for the
-//   memo and the index, log entries entered, values kept and moved, the work
-//   on an object's values once it reads (trimming paths, merging the keys of
-//   records), and the top-level scanner's blocks.
+//   own (work::Global, with the budgets and their derivation in work.hpp):
+//   the long scans' blocks (each 64-byte block scanned at most once for
+//   each stop set: scan_index.hpp), memory set up for the memo and the
+//   index, log entries entered, values kept and moved, the work on an
+//   object's values once it reads (trimming paths, merging the keys of
+//   records: never in a reading that may fail), and the top-level scanner's
+//   blocks.
 //
-// The bound. At most 2 × kChains × (n + 1) element readings, n + 1 top-level
-// items and one whole parse, each within kReadingSteps of its own, plus the
-// budgets: work::kBound × (n + 1) steps for a text of n bytes (n < 4 GiB:
-// positions are 32-bit; longer texts go without the memo and the index).
+// The bound. At most 3 × kChains element readings a byte, a top-level item
+// a byte with three readings of its object, and one whole parse, each within
+// kReadingSteps of its own, plus the budgets: work::bound(n) steps for a text
+// of n bytes (n < 4 GiB: positions are 32-bit; longer texts go without the
+// memo and the index).
 #pragma once
 
 #include <cstddef>

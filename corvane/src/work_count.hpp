@@ -8,7 +8,7 @@
 // Each reading's own steps, those of the readings nested in it that succeed
 // left out, must stay within work::kReadingSteps; each kind of the second
 // within its budget; the element readings at each (chain kind, position)
-// within one in the ordinary mode and one in exact mode. A parse that breaks
+// within one in each mode (quick, logged, exact). A parse that breaks
 // one of these with the memo and the index on stops the process with a
 // message; with either turned off (the tests that show what the bound owes
 // to them) it is only reported (work::take_report).
