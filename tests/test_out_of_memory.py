@@ -47,7 +47,7 @@ elif kind == "parse":
     # servers whose skipped blocks all end and fail where the memo must
     # remember it).
     text = {"config": LTM_TEXT * 3000,
-            "hostile": "ltm virtual v {\nx { y }\nx { y }\nx { y }\n" * 70_000 + "{"}[name]
+            "hostile": "ltm virtual v {\nx { y }\nx { y }\nx { y }\n" * 200_000 + "{"}[name]
     op = lambda: vantrel.LTM(text)
 else:
     fmt, cls_name = name.split("-")

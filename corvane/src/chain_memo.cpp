@@ -23,12 +23,21 @@ ChainMemo::~ChainMemo() = default;
 
 namespace {
 
+// An outcome as kept (absolute, or relative to `pos`) made absolute.
+std::uint64_t absolute(std::uint64_t code, Pos pos) noexcept {
+    if ((code & (std::uint64_t{1} << 47)) == 0) return code;
+    return (code & ~((std::uint64_t{1} << 47) | UINT32_MAX)) | (static_cast<Pos>(code) + pos);
+}
+
 // An outcome kept relative to `pos`, or 0 when it cannot be.
 std::uint64_t relative_to(std::uint64_t code, Pos pos) noexcept {
     const Outcome o = Outcome::from_bits(code);
     if (o.type() == Outcome::Type::ElementError || o.outcome() == ErrorOutcome::Incomplete || o.value() < pos) return 0;
     return (code & ~std::uint64_t{UINT32_MAX}) | (o.value() - pos);
 }
+
+// Whether the outcome `code` at `pos` is the one kept as `held`.
+bool fits(std::uint64_t held, std::uint64_t code, Pos pos) noexcept { return absolute(held, pos) == code; }
 
 }  // namespace
 
@@ -39,20 +48,22 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
     const KnownPage& p = *pages[page];
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
-    if ((p.plain[word] & bit) != 0) {
-        out = plain_failure();
+    if ((p.failed[word] & bit) != 0) {
+        out = p.failure ? Outcome::from_bits(p.failure[word]) : plain_failure();
         return true;
     }
     if ((p.bits[word] & bit) == 0) return false;
     std::uint64_t code;
     if ((p.multi >> word & 1) == 0) {
         code = p.outcome[word];
-        if ((code & kRelative) != 0) code = (code & ~(kRelative | UINT32_MAX)) | (static_cast<Pos>(code) + pos);
+    } else if ((p.full >> word & 1) == 0) {
+        const Several& several = p.several[p.outcome[word]];
+        code = several.codes[several.slot(pos & 63)];
     } else {
         const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
         code = p.lists[p.outcome[word]][rank];
     }
-    out = Outcome::from_bits(code);
+    out = Outcome::from_bits(absolute(code, pos));
     return true;
 }
 
@@ -154,13 +165,31 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
     held(pos);
-    if (plain) {
+    const std::uint64_t code = plain ? plain_failure().bits() : outcome.bits();
+    if (outcome.type() == Outcome::Type::ElementError || plain) {
         CORVANE_WORK_CHECK((p.bits[word] & bit) == 0, "two outcomes at one position");
-        p.plain[word] |= bit;
-        return;
+        if (plain && !p.failure) {
+            p.failed[word] |= bit;
+            return;
+        }
+        if (!p.failure) {
+            // The first failure that is not plain: the plain ones so far take
+            // their code.
+            p.failure = std::make_unique<std::uint64_t[]>(kPageWords);
+            work::detail::call_global(work::Global::MemoPages, kPageWords * sizeof(std::uint64_t));
+            for (std::size_t w = 0; w < kPageWords; ++w) {
+                if (p.failed[w] != 0) p.failure[w] = plain_failure().bits();
+            }
+        }
+        if (p.failure[word] == 0 || p.failure[word] == code) {
+            CORVANE_WORK_CHECK((p.failed[word] & bit) == 0 || p.failure[word] == code, "two outcomes at one position");
+            p.failure[word] = code;
+            p.failed[word] |= bit;
+            return;
+        }
+        // A second failure in the word: kept with the other outcomes.
     }
-    CORVANE_WORK_CHECK((p.plain[word] & bit) == 0, "two outcomes at one position");
-    const std::uint64_t code = outcome.bits();
+    CORVANE_WORK_CHECK((p.failed[word] & bit) == 0, "two outcomes at one position");
     if ((p.bits[word] & bit) != 0) {
         // Known already: the outcome from a position is always the same.
         [[maybe_unused]] Outcome held_outcome = Outcome::end(0);
@@ -168,39 +197,91 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
                            "two outcomes at one position");
         return;
     }
-    const bool multi = (p.multi >> word & 1) != 0;
     if (p.bits[word] == 0) {
         p.outcome[word] = code;
-    } else if (!multi && (p.outcome[word] & kRelative) == 0 && p.outcome[word] == code) {
-        // The word's one outcome.
-    } else if (!multi && (p.outcome[word] & kRelative) != 0 &&
-               (relative_to(code, pos) | kRelative) == p.outcome[word]) {
-        // The word's one outcome, relative to each position.
-    } else if (const auto first = static_cast<Pos>((pos & ~Pos{63}) + static_cast<Pos>(__builtin_ctzll(p.bits[word])));
-               !multi && (p.outcome[word] & kRelative) == 0 && __builtin_popcountll(p.bits[word]) == 1 &&
-               relative_to(code, pos) != 0 && relative_to(code, pos) == relative_to(p.outcome[word], first)) {
-        p.outcome[word] = relative_to(code, pos) | kRelative;
-    } else {
-        if (!multi) {
-            // The word's positions take their outcomes one by one.
-            work::detail::add_global(work::Global::MemoEntries, 1);
-            std::vector<std::uint64_t> list;
-            list.reserve(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])) + 1);
-            for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
-                Outcome each = Outcome::end(0);
-                lookup(kind, static_cast<Pos>((pos & ~Pos{63}) + static_cast<Pos>(__builtin_ctzll(b))), each);
-                list.push_back(each.bits());
-            }
-            p.lists.push_back(std::move(list));
-            p.outcome[word] = p.lists.size() - 1;
+    } else if ((p.multi >> word & 1) == 0) {
+        const std::uint64_t held_code = p.outcome[word];
+        const auto first = static_cast<Pos>((pos & ~Pos{63}) + static_cast<Pos>(__builtin_ctzll(p.bits[word])));
+        if (fits(held_code, code, pos)) {
+            // The word's one outcome.
+        } else if ((held_code & kRelative) == 0 && __builtin_popcountll(p.bits[word]) == 1 &&
+                   relative_to(code, pos) != 0 && relative_to(code, pos) == relative_to(held_code, first)) {
+            // ... relative to each position, as it turns out.
+            p.outcome[word] = relative_to(code, pos) | kRelative;
+        } else {
+            // A word of several outcomes: each position chooses one of four.
+            work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
+            Several several{};
+            several.codes[0] = held_code;
+            several.count = 1;
+            p.several.push_back(several);
+            p.outcome[word] = p.several.size() - 1;
             p.multi |= std::uint64_t{1} << word;
+            choose(p, word, pos, code);
         }
-        auto& list = p.lists[p.outcome[word]];
-        const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
-        work::detail::call_global(work::Global::MemoEntries, 8 * list.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(rank), code);
+    } else {
+        choose(p, word, pos, code);
     }
     p.bits[word] |= bit;
+}
+
+bool ChainMemo::relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes,
+                               Pos pos, std::uint64_t code) noexcept {
+    Several out{};
+    auto place = [&](std::uint64_t relative, unsigned at) {
+        if (relative == 0) return false;
+        relative |= kRelative;
+        unsigned slot = 0;
+        while (slot < out.count && out.codes[slot] != relative) ++slot;
+        if (slot == 4) return false;
+        if (slot == out.count) out.codes[out.count++] = relative;
+        out.low |= std::uint64_t{slot & 1u} << at;
+        out.high |= std::uint64_t{slot >> 1} << at;
+        return true;
+    };
+    std::size_t i = 0;
+    for (std::uint64_t b = bits; b != 0; b &= b - 1, ++i) {
+        const auto at = static_cast<unsigned>(__builtin_ctzll(b));
+        if (!place(relative_to(codes[i], base + at), at)) return false;
+    }
+    if (!place(relative_to(code, pos), pos & 63)) return false;
+    several = out;
+    return true;
+}
+
+void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code) {
+    const unsigned i = pos & 63;
+    if ((p.full >> word & 1) == 0) {
+        Several& several = p.several[p.outcome[word]];
+        unsigned slot = 0;
+        while (slot < several.count && !fits(several.codes[slot], code, pos)) ++slot;
+        if (slot < 4) {
+            if (slot == several.count) several.codes[several.count++] = code;
+            several.low |= std::uint64_t{slot & 1u} << i;
+            several.high |= std::uint64_t{slot >> 1} << i;
+            return;
+        }
+        // A fifth outcome. The elements of a run of like chains, each ending
+        // a few bytes after them, may still share four outcomes relative to
+        // each position; else the word keeps one for each position.
+        const Pos base = pos & ~Pos{63};
+        work::detail::add_global(work::Global::MemoEntries, 2);
+        std::vector<std::uint64_t> list;
+        list.reserve(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])) + 1);
+        for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
+            const auto at = static_cast<unsigned>(__builtin_ctzll(b));
+            list.push_back(absolute(several.codes[several.slot(at)], base + at));
+        }
+        if (relative_slots(several, p.bits[word], base, list, pos, code)) return;
+        p.lists.push_back(std::move(list));
+        several.count = 0;  // unused from now on
+        p.outcome[word] = p.lists.size() - 1;
+        p.full |= std::uint64_t{1} << word;
+    }
+    auto& list = p.lists[p.outcome[word]];
+    const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & ((std::uint64_t{1} << i) - 1)));
+    work::detail::call_global(work::Global::MemoEntries, 8 * list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(rank), code);
 }
 
 void ChainMemo::mark_pending(Chain kind, Pos pos) {

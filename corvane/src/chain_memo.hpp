@@ -255,21 +255,37 @@ private:
     };
 
     // One page of positions of one chain kind: those whose element failed
-    // plainly (`plain`), and the other Known positions (`bits`) with the
-    // outcome of each 64-position word. A word's outcome may be kept relative
-    // to each position (kRelative): the short chains of a run of like blocks
-    // each end a few bytes after their elements. A word whose positions have
-    // several outcomes (a bit of `multi`) has instead the index of its list in
-    // `lists`, one outcome a position.
+    // (`failed`), with the error of each 64-position word when it is not the
+    // plain one (`failure`, made for the first such error: the kinds that
+    // keep their elements' errors), and the other Known positions (`bits`)
+    // with the outcome of each word. Failures and the ends after them, a few
+    // bytes apart, so each keep one outcome a word. A word's outcome may be
+    // kept relative to each position (kRelative): the short chains of a run
+    // of like blocks each end a few bytes after their elements. A word whose
+    // positions have several outcomes (a bit of `multi`) has instead the
+    // index of its Several, where each position chooses one of four; one
+    // with more (a bit of `full` too) the index of its list in `lists`, one
+    // outcome a position.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
     static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
     static constexpr std::uint64_t kRelative = std::uint64_t{1} << 47;
+    struct Several {
+        std::uint64_t low, high;  // the two bits of each position's choice
+        std::uint64_t codes[4];
+        unsigned count;
+        unsigned slot(unsigned i) const noexcept {
+            return static_cast<unsigned>((low >> i & 1) | (high >> i & 1) << 1);
+        }
+    };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
-        std::uint64_t plain[kPageWords];
+        std::uint64_t failed[kPageWords];
         std::uint64_t outcome[kPageWords];
         std::uint64_t multi;
+        std::uint64_t full;
+        std::unique_ptr<std::uint64_t[]> failure;  // 0: none yet
+        std::vector<Several> several;
         std::vector<std::vector<std::uint64_t>> lists;
     };
     struct PendingPage {
@@ -287,6 +303,9 @@ private:
     void make_room(std::size_t entries);
     void commit_since(std::uint64_t mark);
     void mark_known(Chain kind, Pos pos, Outcome outcome, bool plain = false);
+    void choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code);
+    static bool relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes,
+                               Pos pos, std::uint64_t code) noexcept;
     void mark_pending(Chain kind, Pos pos);
     void settle_pending(Chain kind, Outcome outcome);
     void held(Pos pos) noexcept {
