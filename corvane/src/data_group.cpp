@@ -39,6 +39,7 @@ bool record(Ctx& c, Sv& s, Sv& key, Sv& data) {
     return true;
 }
 
+
 bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     Sv t = skip_ws(c, s);
     if (!tag(c, t, "records")) return false;
@@ -98,7 +99,8 @@ bool data_group_item(Ctx& c, Sv& s, DataGroup& d) {
         case 't':
             if (!quoted_key_value_line(c, t, "type", d.type)) return false;
             break;
-        default: return fail(c, t, ErrorKind::Tag);
+        default:
+            return fail(c, t, ErrorKind::Tag);
     }
     s = t;
     return true;

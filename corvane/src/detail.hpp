@@ -22,11 +22,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "chain_memo.hpp"
-#include "char_class.hpp"
 #include "corvane/grammar.hpp"
 #include "corvane/parse_result.hpp"
 #include "corvane/unicode.hpp"
+#include "chain_memo.hpp"
+#include "char_class.hpp"
 #include "scan_index.hpp"
 #include "work_count.hpp"
 

@@ -143,18 +143,21 @@ ParseResult<std::string_view> key_value(std::string_view input, std::string_view
 }
 
 ParseResult<std::string_view> quoted_key_value_line(std::string_view input, std::string_view keyword) {
-    return parse_entry<Sv>(
-        input, [&](Ctx& c, Sv& s, Sv& value) { return detail::quoted_key_value_line(c, s, keyword, value); });
+    return parse_entry<Sv>(input, [&](Ctx& c, Sv& s, Sv& value) {
+        return detail::quoted_key_value_line(c, s, keyword, value);
+    });
 }
 
 ParseResult<std::vector<std::string_view>> word_list_block(std::string_view input) {
-    return parse_entry<std::vector<Sv>>(
-        input, [](Ctx& c, Sv& s, std::vector<Sv>& words) { return detail::word_list_block(c, s, &words); });
+    return parse_entry<std::vector<Sv>>(input, [](Ctx& c, Sv& s, std::vector<Sv>& words) {
+        return detail::word_list_block(c, s, &words);
+    });
 }
 
 ParseResult<KeyValuePairs> key_value_block(std::string_view input, std::string_view keyword) {
-    return parse_entry<KeyValuePairs>(
-        input, [&](Ctx& c, Sv& s, KeyValuePairs& pairs) { return detail::key_value_block(c, s, keyword, pairs); });
+    return parse_entry<KeyValuePairs>(input, [&](Ctx& c, Sv& s, KeyValuePairs& pairs) {
+        return detail::key_value_block(c, s, keyword, pairs);
+    });
 }
 
 ParseResult<Unit> keyword_open(std::string_view input, std::string_view keyword, std::string_view open) {
@@ -174,8 +177,9 @@ ParseResult<std::string_view> block_end(std::string_view input, std::string_view
 }
 
 ParseResult<SkippedBlock> skip_block(std::string_view input) {
-    return parse_entry<SkippedBlock>(
-        input, [](Ctx& c, Sv& s, SkippedBlock& block) { return detail::skip_block(c, s, &block.word, &block.lines); });
+    return parse_entry<SkippedBlock>(input, [](Ctx& c, Sv& s, SkippedBlock& block) {
+        return detail::skip_block(c, s, &block.word, &block.lines);
+    });
 }
 
 ParseResult<std::vector<SkippedBlock>> named_block_list(std::string_view input) {

@@ -38,11 +38,16 @@ Header header_at(Sv s) noexcept {
     if (s.size() < 12 && Sv("ltm snatpool").starts_with(s)) return Header::SnatPoolCut;
     if (s.size() < 5 || s.substr(0, 4) != "ltm ") return Header::None;
     switch (s[4]) {
-        case 'v': return s.starts_with("ltm virtual") ? Header::Virtual : Header::None;
-        case 'p': return s.starts_with("ltm pool") ? Header::Pool : Header::None;
-        case 's': return s.starts_with("ltm snatpool") ? Header::SnatPool : Header::None;
-        case 'd': return s.starts_with("ltm data-group internal") ? Header::DataGroup : Header::None;
-        default: return Header::None;
+        case 'v':
+            return s.starts_with("ltm virtual") ? Header::Virtual : Header::None;
+        case 'p':
+            return s.starts_with("ltm pool") ? Header::Pool : Header::None;
+        case 's':
+            return s.starts_with("ltm snatpool") ? Header::SnatPool : Header::None;
+        case 'd':
+            return s.starts_with("ltm data-group internal") ? Header::DataGroup : Header::None;
+        default:
+            return Header::None;
     }
 }
 
@@ -70,7 +75,8 @@ bool read_object(Ctx& c, Sv& s, Header header, Scratch& x, LtmSink& sink, bool& 
             has_common = has_common || x.partition.name == "Common";
             sink.add(std::move(x.partition));
             return true;
-        default: return fail(c, s, ErrorKind::Tag);
+        default:
+            return fail(c, s, ErrorKind::Tag);
     }
 }
 
@@ -340,13 +346,15 @@ ParseResult<LTM> LTM::parse(std::string_view input) {
 }
 
 ParseResult<Unit> LTM::parse(std::string_view input, LtmSink& sink) {
-    return detail::parse_entry<Unit>(
-        input, [&](detail::Ctx& c, detail::Sv& s, Unit&) { return detail::parse_ltm(c, s, sink); });
+    return detail::parse_entry<Unit>(input, [&](detail::Ctx& c, detail::Sv& s, Unit&) {
+        return detail::parse_ltm(c, s, sink);
+    });
 }
 
 ParseResult<Unit> LTM::skip_line_item(std::string_view input) {
-    return detail::parse_entry<Unit>(input,
-                                     [](detail::Ctx& c, detail::Sv& s, Unit&) { return detail::skip_line_item(c, s); });
+    return detail::parse_entry<Unit>(input, [](detail::Ctx& c, detail::Sv& s, Unit&) {
+        return detail::skip_line_item(c, s);
+    });
 }
 
 }  // namespace corvane

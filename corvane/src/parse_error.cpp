@@ -34,9 +34,12 @@ bool needs_unicode_escape(char32_t cp) noexcept {
         case U_PRIVATE_USE_CHAR:
         case U_UNASSIGNED:
         case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR: return true;
-        case U_SPACE_SEPARATOR: return cp != U' ';
-        default: return false;
+        case U_PARAGRAPH_SEPARATOR:
+            return true;
+        case U_SPACE_SEPARATOR:
+            return cp != U' ';
+        default:
+            return false;
     }
 }
 
@@ -98,8 +101,12 @@ void write_parse_error(std::string& out, const ParseError& error) {
                 out += "Parsing requires more data";
             }
             return;
-        case ErrorOutcome::Failure: out += "Parsing Failure: "; break;
-        case ErrorOutcome::Error: out += "Parsing Error: "; break;
+        case ErrorOutcome::Failure:
+            out += "Parsing Failure: ";
+            break;
+        case ErrorOutcome::Error:
+            out += "Parsing Error: ";
+            break;
     }
     out += "Error { input: ";
     write_quoted(out, error.input);

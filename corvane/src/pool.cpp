@@ -30,15 +30,21 @@ bool fqdn_block(Ctx& c, Sv& s, MemberFqdn& out) {
 // can match the first characters are tried.
 bool member_keyword(Ctx& c, Sv& t, PoolMember& m) {
     switch (t.front()) {
-        case 'f': return fqdn_block(c, t, m.fqdn);
-        case 'a': return line_property(c, t, "address", m.address);
-        case 'p': return number_line(c, t, "priority-group", m.priority_group);
+        case 'f':
+            return fqdn_block(c, t, m.fqdn);
+        case 'a':
+            return line_property(c, t, "address", m.address);
+        case 'p':
+            return number_line(c, t, "priority-group", m.priority_group);
         case 's':
             return char_at(t, 1) == 'e' ? line_property(c, t, "session", m.session)
                                         : line_property(c, t, "state", m.state);
-        case 'm': return line_property(c, t, "monitor", m.monitor);
-        case 'r': return number_line(c, t, "ratio", m.ratio);
-        default: return false;
+        case 'm':
+            return line_property(c, t, "monitor", m.monitor);
+        case 'r':
+            return number_line(c, t, "ratio", m.ratio);
+        default:
+            return false;
     }
 }
 
@@ -66,14 +72,21 @@ bool pool_keyword(Ctx& c, Sv& t, Pool& p) {
     switch (t.front()) {
         case 'm':
             switch (char_at(t, 1)) {
-                case 'e': return members_block(c, t, p.members);
-                case 'i': return number_line(c, t, "min-active-members", p.min_active_members);
-                default: return line_property(c, t, "monitor", p.monitor);
+                case 'e':
+                    return members_block(c, t, p.members);
+                case 'i':
+                    return number_line(c, t, "min-active-members", p.min_active_members);
+                default:
+                    return line_property(c, t, "monitor", p.monitor);
             }
-        case 'l': return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
-        case 'd': return line_property(c, t, "description", p.description);
-        case 'p': return line_property(c, t, "partition", p.partition);
-        default: return false;
+        case 'l':
+            return line_property(c, t, "load-balancing-mode", p.load_balancing_mode);
+        case 'd':
+            return line_property(c, t, "description", p.description);
+        case 'p':
+            return line_property(c, t, "partition", p.partition);
+        default:
+            return false;
     }
 }
 
@@ -96,7 +109,9 @@ bool parse_pool(Ctx& c, Sv& s, Pool& p) {
 
 }  // namespace detail
 
-ParseResult<Pool> Pool::parse(std::string_view input) { return detail::parse_entry<Pool>(input, detail::parse_pool); }
+ParseResult<Pool> Pool::parse(std::string_view input) {
+    return detail::parse_entry<Pool>(input, detail::parse_pool);
+}
 
 ParseResult<PoolMember> PoolMember::parse(std::string_view input) {
     return detail::parse_entry<PoolMember>(input, [](detail::Ctx& c, detail::Sv& s, PoolMember& m) {

@@ -41,8 +41,7 @@ constexpr ByteList letters_at(std::size_t i) noexcept {
 struct ByteSets {
     ByteList ws, eol, close, open, first, second;
 };
-constexpr ByteSets kSets{bytes_of(kWs),   bytes_of(kEol), bytes_of(kClose),
-                         bytes_of(kOpen), letters_at(0),  letters_at(1)};
+constexpr ByteSets kSets{bytes_of(kWs), bytes_of(kEol), bytes_of(kClose), bytes_of(kOpen), letters_at(0), letters_at(1)};
 constexpr std::uint64_t ByteMasks::*kMaskOf[] = {&ByteMasks::ws,   &ByteMasks::eol,   &ByteMasks::close,
                                                  &ByteMasks::open, &ByteMasks::first, &ByteMasks::second};
 constexpr ByteList ByteSets::*kSetOf[] = {&ByteSets::ws,   &ByteSets::eol,   &ByteSets::close,
@@ -234,12 +233,16 @@ bool carries_before(const char* d, std::size_t start, Carries& c) noexcept {
 
 ClassifyBlocks block_classifier(ScanIsa isa) noexcept {
     switch (isa) {
-        case ScanIsa::Portable: return classify_portable;
+        case ScanIsa::Portable:
+            return classify_portable;
 #if CORVANE_SCAN_X86
-        case ScanIsa::Sse2: return classify_sse2;
-        case ScanIsa::Avx2: return has_avx2() ? classify_avx2 : nullptr;
+        case ScanIsa::Sse2:
+            return classify_sse2;
+        case ScanIsa::Avx2:
+            return has_avx2() ? classify_avx2 : nullptr;
 #endif
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

@@ -53,8 +53,8 @@ bool persist_property(Ctx& c, Sv& s, std::optional<Persistence>& out) {
     Sv t = s;
     Persistence p;
     Sv value;
-    if (keyword_open(c, t, "persist", "{") && entry_header(c, t, p.name) && line_property(c, t, "default", value) &&
-        tag_padded(c, t, "}") && tag_padded(c, t, "}")) {
+    if (keyword_open(c, t, "persist", "{") && entry_header(c, t, p.name) &&
+        line_property(c, t, "default", value) && tag_padded(c, t, "}") && tag_padded(c, t, "}")) {
         p.default_ = value;
         out = p;
         s = t;
@@ -127,11 +127,16 @@ bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
     switch (t.front()) {
         case 'p':
             switch (second) {
-                case 'r': return profiles_block(c, t, v.profiles);
-                case 'e': return persist_property(c, t, v.persist);
-                case 'o': return policies_block(c, t, v.policies) || path_line(c, t, "pool", v.pool);
-                case 'a': return line_property(c, t, "partition", v.partition);
-                default: return false;
+                case 'r':
+                    return profiles_block(c, t, v.profiles);
+                case 'e':
+                    return persist_property(c, t, v.persist);
+                case 'o':
+                    return policies_block(c, t, v.policies) || path_line(c, t, "pool", v.pool);
+                case 'a':
+                    return line_property(c, t, "partition", v.partition);
+                default:
+                    return false;
             }
         case 'f':
             return second == 'a' ? fallback_persistence_line(c, t, v.fallback_persistence)
@@ -139,19 +144,26 @@ bool virtual_keyword(Ctx& c, Sv& t, Virtual& v) {
         case 's':
             if (second == 'e') return word_list_property(c, t, "security-log-profiles", v.security_log_profiles);
             return snat_property(c, t, v.snat) || line_property(c, t, "source", v.source);
-        case 'v': return word_list_property(c, t, "vlans", v.vlans) || flag(c, t, "vlans-enabled", v.vlans_enabled);
+        case 'v':
+            return word_list_property(c, t, "vlans", v.vlans) || flag(c, t, "vlans-enabled", v.vlans_enabled);
         case 't':
             return line_property(c, t, "translate-address", v.translate_address) ||
                    line_property(c, t, "translate-port", v.translate_port);
         case 'd':
             if (second == 'i') return flag(c, t, "disabled", v.disabled);
             return path_line(c, t, "destination", v.destination) || line_property(c, t, "description", v.description);
-        case 'm': return line_property(c, t, "mask", v.mask);
-        case 'c': return optional_line(c, t, "creation-time", v.creation_time);
-        case 'l': return optional_line(c, t, "last-modified-time", v.last_modified_time);
-        case 'i': return line_property(c, t, "ip-protocol", v.ip_protocol);
-        case 'r': return word_list_property(c, t, "rules", v.rules);
-        default: return false;
+        case 'm':
+            return line_property(c, t, "mask", v.mask);
+        case 'c':
+            return optional_line(c, t, "creation-time", v.creation_time);
+        case 'l':
+            return optional_line(c, t, "last-modified-time", v.last_modified_time);
+        case 'i':
+            return line_property(c, t, "ip-protocol", v.ip_protocol);
+        case 'r':
+            return word_list_property(c, t, "rules", v.rules);
+        default:
+            return false;
     }
 }
 

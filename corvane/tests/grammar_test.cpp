@@ -48,8 +48,7 @@ struct KeyValueCase {
 
 TEST(KeyValue, Table) {
     const KeyValueCase cases[] = {
-        {"value runs to line end, braces and blanks kept", "description foo }  \nx", "description", sv("foo }  "),
-         "\nx"},
+        {"value runs to line end, braces and blanks kept", "description foo }  \nx", "description", sv("foo }  "), "\nx"},
         {"quotes kept", "description \"a b\"", "description", sv("\"a b\""), ""},
         {"tab separates", "mask\t255.0.0.0\r\n", "mask", sv("255.0.0.0"), "\r\n"},
         {"line end right after keyword", "description\n}", "description", none, "\n}", ErrorKind::IsA},
