@@ -58,7 +58,7 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
         code = p.outcome[word];
     } else if ((p.full >> word & 1) == 0) {
         const Several& several = p.several[p.outcome[word]];
-        code = several.codes[several.slot(pos & 63)];
+        code = several.code(several.slot(pos & 63));
     } else {
         const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
         code = p.lists[p.outcome[word]][rank];
@@ -212,8 +212,7 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             // A word of several outcomes: each position chooses one of four.
             work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
             Several several{};
-            several.codes[0] = held_code;
-            several.count = 1;
+            several.add(held_code);
             p.several.push_back(several);
             p.outcome[word] = p.several.size() - 1;
             p.multi |= std::uint64_t{1} << word;
@@ -231,12 +230,12 @@ bool ChainMemo::relative_slots(Several& several, std::uint64_t bits, Pos base, c
     auto place = [&](std::uint64_t relative, unsigned at) {
         if (relative == 0) return false;
         relative |= kRelative;
+        const unsigned count = out.count();
         unsigned slot = 0;
-        while (slot < out.count && out.codes[slot] != relative) ++slot;
+        while (slot < count && out.code(slot) != relative) ++slot;
         if (slot == 4) return false;
-        if (slot == out.count) out.codes[out.count++] = relative;
-        out.low |= std::uint64_t{slot & 1u} << at;
-        out.high |= std::uint64_t{slot >> 1} << at;
+        if (slot == count) out.add(relative);
+        out.choose(at, slot);
         return true;
     };
     std::size_t i = 0;
@@ -253,12 +252,12 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
     const unsigned i = pos & 63;
     if ((p.full >> word & 1) == 0) {
         Several& several = p.several[p.outcome[word]];
+        const unsigned count = several.count();
         unsigned slot = 0;
-        while (slot < several.count && !fits(several.codes[slot], code, pos)) ++slot;
+        while (slot < count && !fits(several.code(slot), code, pos)) ++slot;
         if (slot < 4) {
-            if (slot == several.count) several.codes[several.count++] = code;
-            several.low |= std::uint64_t{slot & 1u} << i;
-            several.high |= std::uint64_t{slot >> 1} << i;
+            if (slot == count) several.add(code);
+            several.choose(i, slot);
             return;
         }
         // A fifth outcome. The elements of a run of like chains, each ending
@@ -270,11 +269,10 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
         list.reserve(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])) + 1);
         for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
             const auto at = static_cast<unsigned>(__builtin_ctzll(b));
-            list.push_back(absolute(several.codes[several.slot(at)], base + at));
+            list.push_back(absolute(several.code(several.slot(at)), base + at));
         }
         if (relative_slots(several, p.bits[word], base, list, pos, code)) return;
         p.lists.push_back(std::move(list));
-        several.count = 0;  // unused from now on
         p.outcome[word] = p.lists.size() - 1;
         p.full |= std::uint64_t{1} << word;
     }

@@ -86,8 +86,8 @@
 // The bound. At most 3 × kChains element readings a byte, a top-level item
 // a byte with three readings of its object, and one whole parse, each within
 // kReadingSteps of its own, plus the budgets: work::bound(n) steps for a text
-// of n bytes (n < 4 GiB: positions are 32-bit; longer texts go without the
-// memo and the index).
+// of n bytes (n < work::kBoundedText, 4 GiB less a byte: positions are
+// 32-bit; longer texts go without the memo and the index).
 #pragma once
 
 #include <cstddef>
@@ -270,14 +270,35 @@ private:
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
     static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
     static constexpr std::uint64_t kRelative = std::uint64_t{1} << 47;
+    // Four outcomes in 48 bits each (kRelative is their highest), a slot with
+    // none being 0, which no kept outcome is, and each position's choice.
     struct Several {
         std::uint64_t low, high;  // the two bits of each position's choice
-        std::uint64_t codes[4];
-        unsigned count;
+        std::uint32_t code_low[4];
+        std::uint16_t code_high[4];
+
         unsigned slot(unsigned i) const noexcept {
             return static_cast<unsigned>((low >> i & 1) | (high >> i & 1) << 1);
         }
+        std::uint64_t code(unsigned slot) const noexcept {
+            return std::uint64_t{code_low[slot]} | std::uint64_t{code_high[slot]} << 32;
+        }
+        unsigned count() const noexcept {
+            unsigned n = 0;
+            while (n < 4 && code(n) != 0) ++n;
+            return n;
+        }
+        void add(std::uint64_t code) noexcept {
+            const unsigned n = count();
+            code_low[n] = static_cast<std::uint32_t>(code);
+            code_high[n] = static_cast<std::uint16_t>(code >> 32);
+        }
+        void choose(unsigned i, unsigned slot) noexcept {
+            low |= std::uint64_t{slot & 1u} << i;
+            high |= std::uint64_t{slot >> 1} << i;
+        }
     };
+    static_assert(sizeof(Several) == 40);
     struct KnownPage {
         std::uint64_t bits[kPageWords];
         std::uint64_t failed[kPageWords];

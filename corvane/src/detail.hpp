@@ -166,14 +166,17 @@ private:
 
 // A scan reads the first kScanWindow bytes of its run itself; a run that goes
 // on past them continues through the parse's jump index (run_long, in
-// scan_index.hpp), which reads no 64-byte block twice for one stop set.
+// scan_index.hpp), which reads no 64-byte block twice for one stop set. The
+// index's pages may not be had: the scan then throws std::bad_alloc, as the
+// memo does, rather than read on without them in time that would grow with
+// the square of the text.
 inline constexpr std::size_t kScanWindow = 64;
 
 // Length of the longest prefix of `s` whose characters have none of `Stop`.
 // Whole 16-byte blocks are tested at once where the processor allows; no
 // byte past the end of `s` is read.
 template <std::uint8_t Stop>
-inline std::size_t run_until(Ctx& c, Sv s) noexcept {
+inline std::size_t run_until(Ctx& c, Sv s) {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
@@ -203,7 +206,7 @@ inline std::size_t run_until(Ctx& c, Sv s) noexcept {
 // Length of the longest prefix of `s` whose characters all have one of `Set`.
 // Runs of one byte (a blank between two words) take no block load either.
 template <std::uint8_t Set>
-inline std::size_t run_in(Ctx& c, Sv s) noexcept {
+inline std::size_t run_in(Ctx& c, Sv s) {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = p;
@@ -238,7 +241,7 @@ inline std::size_t run_in(Ctx& c, Sv s) noexcept {
 inline Sv head(Sv s, std::size_t n) noexcept { return Sv(s.data(), n); }
 inline Sv after(Sv s, std::size_t n) noexcept { return Sv(s.data() + n, s.size() - n); }
 
-inline Sv skip_ws(Ctx& c, Sv s) noexcept { return after(s, run_in<kWs>(c, s)); }
+inline Sv skip_ws(Ctx& c, Sv s) { return after(s, run_in<kWs>(c, s)); }
 
 inline bool starts_with(Sv s, char c) noexcept { return !s.empty() && s.front() == c; }
 
@@ -464,7 +467,7 @@ inline bool tag_streaming(Ctx& c, Sv& s, Sv text) noexcept {
 
 // White space, then a fixed text (the brace that closes a list); `s`
 // advances past both, and past the white space when the text fails.
-inline bool ws_tag(Ctx& c, Sv& s, Sv text) noexcept {
+inline bool ws_tag(Ctx& c, Sv& s, Sv text) {
     s = skip_ws(c, s);
     return tag(c, s, text);
 }
@@ -591,12 +594,12 @@ bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
 }
 
 // Separators: optional and required white space.
-inline bool space0(Ctx& c, Sv& s) noexcept {
+inline bool space0(Ctx& c, Sv& s) {
     s = skip_ws(c, s);
     return true;
 }
 
-inline bool space1(Ctx& c, Sv& s) noexcept {
+inline bool space1(Ctx& c, Sv& s) {
     std::size_t n = run_in<kWs>(c, s);
     if (n == 0) return fail(c, s, ErrorKind::MultiSpace);
     s.remove_prefix(n);
@@ -684,7 +687,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words);
 bool key_value_block(Ctx& c, Sv& s, Sv keyword, KeyValuePairs& pairs);
 
 // key, blanks, value; neither holds white space or "}".
-inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) noexcept {
+inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) {
     Sv u = t;
     std::size_t k = run_until<kWs | kClose>(c, u);
     if (k == 0) return fail(c, u, ErrorKind::IsNot);

@@ -39,7 +39,7 @@ namespace {
 
 // A word of a word list: a double-quoted run, else a bare run up to white
 // space or "}".
-bool word(Ctx& c, Sv& t, Sv& out) noexcept {
+bool word(Ctx& c, Sv& t, Sv& out) {
     if (starts_with(t, '"')) {
         std::size_t n = run_until<kQuote | kEol>(c, after(t, 1));
         if (n > 0 && n + 1 < t.size() && t[n + 1] == '"') {
@@ -56,7 +56,7 @@ bool word(Ctx& c, Sv& t, Sv& out) noexcept {
 }
 
 // A line of a skipped block: blanks belong to it, a tab ends it.
-bool block_line(Ctx& c, Sv& t, Sv& out) noexcept {
+bool block_line(Ctx& c, Sv& t, Sv& out) {
     std::size_t n = run_until<kTab | kEol | kClose>(c, t);
     if (n == 0) return fail(c, t, ErrorKind::IsNot);
     out = head(t, n);

@@ -97,15 +97,13 @@ void ScanIndex::forget_pages_before(std::size_t pos) noexcept {
 }
 
 std::size_t run_long_in(ScanIndex* index, ScanSet set, std::uint8_t classes, bool complement, std::string_view s,
-                        std::size_t done) noexcept {
+                        std::size_t done) {
     if (index != nullptr && index->covers(s)) {
         const std::size_t start = index->position(s.data());
-        try {
-            return index->find(set, classes, complement, start + done) - start;
-        } catch (const std::bad_alloc&) {
-            // No memory for the jumps: read on without them.
-        }
+        return index->find(set, classes, complement, start + done) - start;
     }
+    // Without an index: a text too long for its positions, a test that turns
+    // it off, or a piece run on a text of its own.
     const std::size_t n = first_stop(s.data() + done, s.data() + s.size(), classes, complement);
     work::detail::add(1 + work::detail::blocks(n + (done + n < s.size())));
     return done + n;

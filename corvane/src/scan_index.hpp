@@ -101,6 +101,7 @@ private:
     static constexpr unsigned kPageBits = 9;  // blocks per page: 512, 32 KB of text
     static constexpr std::size_t kPageBlocks = std::size_t{1} << kPageBits;
     static constexpr std::uint32_t kUnknown = UINT32_MAX;
+    static_assert(work::kBoundedText <= kUnknown, "no stop of a bounded text, nor its end, reads as unknown");
 
     std::uint32_t jump(ScanSet set, std::size_t block) const noexcept;
     void forget_pages_before(std::size_t pos) noexcept;
@@ -115,11 +116,12 @@ private:
 
 // The long road: `done` (at least 64) bytes of `s` held no stop byte of
 // `classes` (or, with `complement`, none outside them). The length of the
-// whole run from the start of `s`, through `index` when there is one.
+// whole run from the start of `s`, through `index` when there is one. May
+// throw std::bad_alloc.
 std::size_t run_long_in(ScanIndex* index, ScanSet set, std::uint8_t classes, bool complement, std::string_view s,
-                        std::size_t done) noexcept;
+                        std::size_t done);
 template <std::uint8_t Classes, bool Complement>
-std::size_t run_long(ScanIndex* index, std::string_view s, std::size_t done) noexcept {
+std::size_t run_long(ScanIndex* index, std::string_view s, std::size_t done) {
     return run_long_in(index, scan_set<Classes, Complement>(), Classes, Complement, s, done);
 }
 

@@ -18,9 +18,11 @@
 
 namespace corvane::work {
 
-// The bound holds for texts shorter than this (4 GiB): positions are 32-bit,
-// and longer texts go without the memo and the scan index.
-inline constexpr std::uint64_t kBoundedText = std::uint64_t{1} << 32;
+// The bound holds for texts shorter than this (4 GiB less a byte): their
+// positions and their end fit in 32 bits, with one value left over, which
+// the scan index keeps for "not known". Longer texts go without the memo and
+// the scan index.
+inline constexpr std::uint64_t kBoundedText = UINT32_MAX;
 
 // No reading (an element of a chain, a top-level item, a whole single-object
 // parse) takes more than this of its own.
