@@ -1,8 +1,9 @@
-// The exact steps that fixed texts take, counted (corvane/work.hpp). The bound
-// tests check only a ceiling, so work that stops being counted (a long scan's
-// blocks, a top-level item, a failed reading's steps) would pass them: here
-// any change in what is counted fails. A deliberate change to the counting
-// updates this table; the failure message gives each new count.
+// The exact steps that fixed texts take, counted (corvane/work.hpp), and the
+// most that one reading took of its own. The bound tests check only
+// ceilings, so work that stops being counted (a long scan's blocks, a
+// top-level item, a failed reading's steps credited to its parent) would pass
+// them: here any change in what is counted fails. A deliberate change to the
+// counting updates this table; the failure message gives each new count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,6 +82,7 @@ struct Pinned {
     std::string text;
     bool reads;
     std::uint64_t steps;
+    std::uint64_t largest_reading;
 };
 
 const std::vector<Pinned>& pinned() {
@@ -89,30 +91,30 @@ const std::vector<Pinned>& pinned() {
          std::string(kPartition) + "sys global-settings {\n    hostname x\n}\n" + std::string(kVirtual) +
              std::string(kPool) + "ltm rule /Common/r {\nwhen X {\n    drop\n}\n}\n" + std::string(kSnatPool) +
              std::string(kDataGroup) + "net vlan v { }\n",
-         true, 576},
-        {"virtual", "a virtual server", std::string(kVirtual), true, 250},
-        {"pool", "a pool", std::string(kPool), true, 123},
-        {"member", "a pool member", std::string(kMember), true, 48},
-        {"fqdn", "a member's fqdn", std::string(kFqdn), true, 19},
-        {"snatpool", "a snat pool", std::string(kSnatPool), true, 36},
-        {"datagroup", "a data group", std::string(kDataGroup), true, 67},
-        {"partition", "a partition", std::string(kPartition), true, 27},
-        {"destination", "a destination", "/Common/10.0.0.1%3:443", true, 17},
+         true, 576, 21},
+        {"virtual", "a virtual server", std::string(kVirtual), true, 250, 21},
+        {"pool", "a pool", std::string(kPool), true, 123, 17},
+        {"member", "a pool member", std::string(kMember), true, 48, 15},
+        {"fqdn", "a member's fqdn", std::string(kFqdn), true, 19, 10},
+        {"snatpool", "a snat pool", std::string(kSnatPool), true, 36, 14},
+        {"datagroup", "a data group", std::string(kDataGroup), true, 67, 14},
+        {"partition", "a partition", std::string(kPartition), true, 27, 14},
+        {"destination", "a destination", "/Common/10.0.0.1%3:443", true, 17, 17},
         // Each line's word list would read to the end of the text; the memo
         // stops it where the one before read.
-        {"ltm", "one brace a line (the memo)", repeated("", "{\n", 2048, ""), true, 49825},
+        {"ltm", "one brace a line (the memo)", repeated("", "{\n", 2048, ""), true, 49825, 10},
         // The exact reading of a pool whose "members" tries go through the
         // memo.
         {"pool", "members keywords after blocks (exact reading)", repeated("ltm pool p {\n", "{}members\n", 400, "}"),
-         true, 38194},
+         true, 38194, 28},
         // Every item scans the one long word; the index reads it once.
         {"virtual", "items in one word (the index)", repeated("ltm virtual /Common/v {\n  ", "x{}y{}", 700, "\n}\n"),
-         true, 35123},
+         true, 35123, 19},
         // A pool of 1,500 members that fails at its end: its logged reading
         // outgrows the log, entered early while the members' chain runs.
         {"pool", "many members, then no closing brace (the log entered early)",
          repeated("ltm pool p {\n    members {\n", "        m {\n            ratio 1\n        }\n", 1500, "    }\n"),
-         false, 92109},
+         false, 92109, 20},
     };
     return all;
 }
@@ -129,9 +131,11 @@ TEST(PinnedSteps, FixedTextsTakeTheirCountedSteps) {
         SCOPED_TRACE(std::string(row.parser) + " on " + row.what);
         const counted::Parser* p = parser_named(row.parser);
         ASSERT_NE(p, nullptr);
+        (void)work::take_largest_reading();
         const std::uint64_t before = work::steps();
         EXPECT_EQ(p->parse(row.text), row.reads);
         EXPECT_EQ(work::steps() - before, row.steps);
+        EXPECT_EQ(work::take_largest_reading(), row.largest_reading);
     }
 }
 
