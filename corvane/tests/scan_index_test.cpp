@@ -174,41 +174,55 @@ TEST(ScanIndex, AScanBeforeAnIndexedStretchReadsOnlyTheBlocksBeforeIt) {
     }
 }
 
-// Sets that stop at some of the same bytes keep jumps of their own: a scan
-// for words after a scan for words that end at white space only.
+// Each set keeps jumps of its own. For every two sets that can run through a
+// common byte: a stretch of it, a byte that stops one of them only, and the
+// stretch again; each set's scans, after the other's, end where it stops.
 TEST(ScanIndex, EachSetKeepsItsOwnJumps) {
-    const std::string word(100, 'x');
-    const Text text(word + "}" + word + "{" + word + "\"" + word + " " + word);
-    const std::vector<const StopSet*> sets = {&kSets[1], &kSets[2], &kSets[3], &kSets[4]};  // Ws, WsClose, ...
-    for (bool reverse : {false, true}) {
-        Ctx c(text.view());
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            const StopSet& set = *sets[reverse ? sets.size() - 1 - i : i];
-            SCOPED_TRACE(set.name);
-            EXPECT_EQ(scan(set, c, 0).first, text.runs(set)[0]);
-            EXPECT_EQ(scan(set, c, 30).first, text.runs(set)[30]);
+    for (const StopSet& first : kSets) {
+        for (const StopSet& second : kSets) {
+            const std::string common = [&] {
+                std::string out;
+                for (char ch : kAlphabet) {
+                    if (!first.stops(ch) && !second.stops(ch)) out += ch;
+                }
+                return out;
+            }();
+            if (&first == &second || common.empty()) continue;
+            char apart = 0;  // stops one of them only
+            for (char ch : kAlphabet) {
+                if (first.stops(ch) != second.stops(ch)) apart = ch;
+            }
+            SCOPED_TRACE(std::string(second.name) + " after " + first.name);
+            const std::string stretch(100, common[0]);
+            const Text text(stretch + apart + stretch);
+            Ctx c(text.view());
+            for (const StopSet* set : {&first, &second}) {
+                for (std::size_t from : {0u, 30u})
+                    EXPECT_EQ(scan(*set, c, from).first, text.runs(*set)[from]) << set->name;
+            }
         }
     }
 }
 
-// Runs of every length, most of them short, some around a scan's window and
-// a few longer than a page, for every set in turn.
+// Runs of every set in turn, of every length: most of them short, some
+// around a scan's window, a few longer than a page.
 std::string random_text(std::mt19937& rng, std::size_t size) {
     std::string out;
+    std::vector<const StopSet*> order;
     while (out.size() < size) {
-        const StopSet& set = kSets[rng() % std::size(kSets)];
+        if (order.empty()) {
+            for (const StopSet& set : kSets) order.push_back(&set);
+            std::shuffle(order.begin(), order.end(), rng);
+        }
+        const StopSet& set = *order.back();
+        order.pop_back();
         const std::string run_bytes = bytes_where(set, false);
         const std::string stop_bytes = bytes_where(set, true);
-        std::size_t length;
-        switch (rng() % 8) {
-            case 0: length = 40000 + rng() % 10000; break;
-            case 1:
-            case 2: length = 1000 + rng() % 5000; break;
-            case 3:
-            case 4: length = 60 + rng() % 10; break;
-            case 5: length = 100 + rng() % 300; break;
-            default: length = rng() % 10; break;
-        }
+        const unsigned kind = rng() % 32;
+        const std::size_t length = kind == 0   ? 33000 + rng() % 7000
+                                   : kind < 9  ? 100 + rng() % 3000
+                                   : kind < 17 ? 60 + rng() % 10
+                                               : rng() % 10;
         for (std::size_t i = 0; i < length; ++i) out += run_bytes[rng() % run_bytes.size()];
         out += stop_bytes[rng() % stop_bytes.size()];
     }
@@ -220,8 +234,8 @@ std::string random_text(std::mt19937& rng, std::size_t size) {
 // whole text.
 TEST(ScanIndex, AgreesWithAByteByByteScanOnRandomTexts) {
     std::mt19937 rng(7);
-    for (std::size_t size : {std::size_t{200}, std::size_t{3000}, std::size_t{100000}}) {
-        for (int round = 0; round < 2; ++round) {
+    for (std::size_t size : {std::size_t{200}, std::size_t{3000}, std::size_t{20000}, std::size_t{100000}}) {
+        for (int round = 0; round < 3; ++round) {
             const Text text(random_text(rng, size));
             SCOPED_TRACE("size " + std::to_string(size) + ", round " + std::to_string(round));
             std::vector<std::vector<std::size_t>> runs;
