@@ -123,8 +123,9 @@ TEST(ScanIndex, LongRunsOfEverySet) {
                 for (bool to_the_end : {false, true}) {
                     std::string s(align, stop_bytes[length % stop_bytes.size()]);
                     for (std::size_t i = 0; i < length; ++i) s += run_bytes[(i * 7 + length) % run_bytes.size()];
-                    if (!to_the_end)
+                    if (!to_the_end) {
                         s += stop_bytes[(length + align) % stop_bytes.size()] + std::string(100, run_bytes[0]);
+                    }
                     const Text text(s);
                     SCOPED_TRACE(std::string(set.name) + ", a run of " + std::to_string(length) + " after " +
                                  std::to_string(align) + (to_the_end ? " to the end" : ""));
@@ -197,8 +198,9 @@ TEST(ScanIndex, EachSetKeepsItsOwnJumps) {
             const Text text(stretch + apart + stretch);
             Ctx c(text.view());
             for (const StopSet* set : {&first, &second}) {
-                for (std::size_t from : {0u, 30u})
+                for (std::size_t from : {0u, 30u}) {
                     EXPECT_EQ(scan(*set, c, from).first, text.runs(*set)[from]) << set->name;
+                }
             }
         }
     }
