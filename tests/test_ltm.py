@@ -80,6 +80,14 @@ def test_unmatchable_pool_name_is_kept():
     assert [str(p) for p in ltm.pools] == ["web_pool", "//x"]
 
 
+# The snatpool blocks fail, having read the server's rules among the words of
+# their members; the rules list, whose end is then known, keeps its words.
+def test_a_list_whose_end_is_known_keeps_its_words():
+    ltm = LTM("ltm snatpools {members{\nltm snatpools {members{\nltm virtual v {rules{\ny }{}}")
+    assert [str(v.name) for v in ltm.virtual_servers] == ["v"]
+    assert ltm.virtual_servers[0].rules == ["y"]
+
+
 def test_constructor_arguments():
     assert str(LTM(val="")) == str(LTM(""))
     for call in (lambda: LTM(), lambda: LTM("", 1)):

@@ -140,10 +140,22 @@ def test_virtual_parse_errors(text):
     assert str(e.value).startswith("Parsing Error: ")
 
 
-def test_virtual_parse_error_text():
+LONG_WORD = "{c0cz.z1b91:0c//:9bc9zaz/a.b1.c1/1x..0az9b9bc.y99ycx9y1c/z.a9:xzx} }}"
+
+
+@pytest.mark.parametrize(
+    "text,message",
+    [
+        ("ltm virtual v {\n}", 'Parsing Error: Error { input: "}", code: IsNot }'),
+        # A word list's word longer than a scan's window ends at its brace.
+        ("ltm virtual 9 {" + LONG_WORD, f'Parsing Error: Error {{ input: "{LONG_WORD}", code: IsNot }}'),
+    ],
+    ids=["empty-body", "long-word-before-a-brace"],
+)
+def test_virtual_parse_error_text(text, message):
     with pytest.raises(RuntimeError) as e:
-        Virtual("ltm virtual v {\n}")
-    assert str(e.value) == 'Parsing Error: Error { input: "}", code: IsNot }'
+        Virtual(text)
+    assert str(e.value) == message
 
 
 def test_virtual_ignores_text_after_the_block():

@@ -134,6 +134,16 @@ TEST(LTM, SkippedLinesMayHoldKnownKeywords) {
     EXPECT_EQ(ltm.pools[0].name.text, "inner");
 }
 
+// The snatpool blocks fail, having read the server's rules among the words
+// of their members: the rules list reaches a word whose list's end is known,
+// and keeps its words all the same.
+TEST(LTM, AListWhoseEndIsKnownKeepsItsWords) {
+    const LTM& ltm =
+        parsed(LTM::parse("ltm snatpools {members{\nltm snatpools {members{\nltm virtual v {rules{\ny }{}}"));
+    ASSERT_EQ(ltm.virtual_servers.size(), 1u);
+    EXPECT_EQ(ltm.virtual_servers[0].rules, std::vector<std::string_view>{"y"});
+}
+
 TEST(LTM, NulIsAnOrdinaryCharacter) {
     using namespace std::string_view_literals;
     constexpr auto text = "ltm pool a\0b {\n    description x\0y\n}\n\0\nltm pool c { }\n"sv;

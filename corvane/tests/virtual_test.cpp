@@ -213,6 +213,11 @@ TEST(Virtual, Errors) {
         {"text ends after the brace", "ltm virtual vs {  ", ErrorKind::IsNot, ""},
         {"closing brace missing", "ltm virtual vs {\n mask m\n", ErrorKind::Tag, ""},
         {"whole block on one line", "ltm virtual vs { destination 1.1.1.1:80 }", ErrorKind::Tag, ""},
+        // The brace ends the word list's word, longer than a scan's window,
+        // where a scan for plain words would run on to the blank.
+        {"a long word before a brace",
+         "ltm virtual 9 {{c0cz.z1b91:0c//:9bc9zaz/a.b1.c1/1x..0az9b9bc.y99ycx9y1c/z.a9:xzx} }}", ErrorKind::IsNot,
+         "{c0cz.z1b91:0c//:9bc9zaz/a.b1.c1/1x..0az9b9bc.y99ycx9y1c/z.a9:xzx} }}"},
     };
     expect_errors(cases, Virtual::parse);
 }
