@@ -11,7 +11,8 @@ namespace corvane::detail {
 namespace {
 
 // The log's cap for a text of `size` bytes: a sixty-fourth of the text in
-// entries of 8 bytes, so that it holds at most an eighth of the text.
+// entries of 8 bytes, so that it holds at most an eighth of the text (its
+// buffer doubles up to it).
 std::size_t cap_of(std::size_t size) noexcept { return std::max<std::size_t>(1024, size >> 6); }
 
 }  // namespace
@@ -134,13 +135,15 @@ void ChainMemo::drop_all() noexcept {
 void ChainMemo::make_room(std::size_t entries) {
     // A log at its cap is entered at once: what its elements came to is true
     // whatever becomes of their object. Those of running chains wait.
-    if (log_size_ >= cap_) {
+    if (log_size_ + entries > cap_ && log_size_ > 0) {
         const std::size_t entered = log_size_;
         commit_since(base_);
         base_ += entered;
-        return;
+        if (log_capacity_ >= entries) return;
     }
-    const std::size_t capacity = std::max({std::size_t{256}, 2 * log_capacity_, log_size_ + entries});
+    // The buffer doubles, up to the cap.
+    const std::size_t capacity =
+        std::max(log_size_ + entries, std::min(cap_, std::max<std::size_t>(256, 2 * log_capacity_)));
     auto grown = std::make_unique_for_overwrite<Entry[]>(capacity);
     work::detail::call_global(work::Global::MemoPages, capacity * sizeof(Entry));
     std::copy_n(log_.get(), log_size_, grown.get());
@@ -324,6 +327,11 @@ void ChainMemo::settle_pending(Chain kind, Outcome outcome) {
 }
 
 void ChainMemo::forget_before(Pos pos) noexcept {
+    // Only between objects, when no chain runs: a running chain's pending
+    // elements lie after its object's start, but their pages are listed.
+    bool pending = false;
+    for (const auto& pages : pending_pages_) pending = pending || !pages.empty();
+    CORVANE_WORK_CHECK(!pending, "the memo let go while a chain's elements were pending");
     const std::size_t limit = pos >> kPageBits;
     if (limit <= first_live_page_) return;
     if (!any_pages_) {
@@ -334,7 +342,9 @@ void ChainMemo::forget_before(Pos pos) noexcept {
         for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
     }
     for (auto& pages : pending_) {
-        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
+        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) {
+            if (!pending) pages[page].reset();
+        }
     }
     first_live_page_ = limit;
     lo_ = std::max(lo_, static_cast<Pos>(limit << kPageBits));

@@ -307,15 +307,16 @@ const std::vector<Case>& cases() {
                 unknown(W, 100), unknown(W, 4095), known(W, 4096, end_at(20000)), known(W, 9000, end_at(20000)),
                 forget_before(100),  // never back
                 known(W, 4096, end_at(20000)),
-                // What is entered later for a page let go is not kept.
-                begin(W), read(W, 200), read(W, 5000), end(W, end_at(6000)), commit_all(),
-                unknown(W, 200), known(W, 5000, end_at(6000)),
+                // Later objects start after what was let go, and so does what
+                // they enter (entering before it is a broken invariant).
+                begin(W), read(W, 5000), end(W, end_at(6000)), commit_all(),
+                known(W, 5000, end_at(6000)),
                 forget_before(12287),
                 unknown(W, 4096), unknown(W, 5000), known(W, 9000, end_at(20000)), known(W, 12288, end_at(20000)),
             }},
             {"forget_before before anything is known", 0, {
                 forget_before(8192),
-                begin(W), read(W, 100), read(W, 8200), end(W, end_at(9000)), commit_all(),
+                begin(W), read(W, 8200), end(W, end_at(9000)), commit_all(),
                 unknown(W, 100), known(W, 8200, end_at(9000)),
             }},
             {"end_after_plain with the failure as far from the end as one entry holds", 0, {
