@@ -69,11 +69,10 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
 }
 
 void ChainMemo::end_slow(const Run& run, Outcome outcome) {
-    const auto k = static_cast<std::size_t>(run.kind);
     // Room first: a log entered early now would leave this chain's elements
     // pending after it ended.
     if (log_size_ == log_capacity_) make_room(1);
-    if (!pending_pages_[k].empty()) settle_pending(run.kind, outcome);
+    if (pending(run.kind)) settle_pending(run.kind, outcome);
     append(Entry{outcome.value(), run.kind, EntryType::End, static_cast<std::uint16_t>(outcome.bits() >> 32)});
     // A chain that fails: what it read (and the chains in it) is Known now,
     // whatever becomes of its object.
@@ -125,9 +124,7 @@ void ChainMemo::commit_since(std::uint64_t mark) {
 }
 
 void ChainMemo::drop_all() noexcept {
-    for (std::size_t k = 0; k < kChains; ++k) {
-        CORVANE_WORK_CHECK(pending_pages_[k].empty(), "an object read with a chain still pending");
-    }
+    CORVANE_WORK_CHECK(pending_kinds_ == 0, "an object read with a chain still pending");
     base_ += log_size_;
     log_size_ = 0;
 }
@@ -298,6 +295,7 @@ void ChainMemo::mark_pending(Chain kind, Pos pos) {
     }
     PendingPage& p = *pages[page];
     if (p.words == 0) pending_pages_[k].push_back(page);
+    pending_kinds_ |= std::uint32_t{1} << k;
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     p.bits[word] |= std::uint64_t{1} << (pos & 63);
     p.words |= std::uint64_t{1} << word;
@@ -324,13 +322,13 @@ void ChainMemo::settle_pending(Chain kind, Outcome outcome) {
         p.words = 0;
     }
     pending_pages_[k].clear();
+    pending_kinds_ &= ~(std::uint32_t{1} << k);
 }
 
 void ChainMemo::forget_before(Pos pos) noexcept {
     // Only between objects, when no chain runs: a running chain's pending
     // elements lie after its object's start, but their pages are listed.
-    bool pending = false;
-    for (const auto& pages : pending_pages_) pending = pending || !pages.empty();
+    const bool pending = pending_kinds_ != 0;
     CORVANE_WORK_CHECK(!pending, "the memo let go while a chain's elements were pending");
     const std::size_t limit = pos >> kPageBits;
     if (limit <= first_live_page_) return;

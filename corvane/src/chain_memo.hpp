@@ -211,7 +211,7 @@ public:
     // last before the chain's closing brace: one entry for both where it can.
     void end_after_plain(const Run& run, Outcome outcome, Pos plain) {
         if (outcome.type() == Outcome::Type::End && outcome.value() - plain <= UINT16_MAX &&
-            pending_pages_[static_cast<std::size_t>(run.kind)].empty() && log_size_ != log_capacity_) {
+            !pending(run.kind) && log_size_ != log_capacity_) {
             if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << static_cast<unsigned>(run.kind));
             append(Entry{outcome.value(), run.kind, EntryType::EndAfterPlain,
                          static_cast<std::uint16_t>(outcome.value() - plain)});
@@ -230,7 +230,7 @@ public:
     void end(const Run& run, Outcome outcome) {
         const auto k = static_cast<std::size_t>(run.kind);
         if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << k);
-        if (outcome.type() != Outcome::Type::End || !pending_pages_[k].empty() || log_size_ == log_capacity_) {
+        if (outcome.type() != Outcome::Type::End || pending(run.kind) || log_size_ == log_capacity_) {
             end_slow(run, outcome);
             return;
         }
@@ -341,6 +341,8 @@ private:
     // pages that hold some, for each kind (only a running chain has them).
     std::vector<std::unique_ptr<PendingPage>> pending_[kChains];
     std::vector<std::size_t> pending_pages_[kChains];
+    std::uint32_t pending_kinds_ = 0;  // a bit for each kind with pending elements
+    bool pending(Chain kind) const noexcept { return (pending_kinds_ >> static_cast<unsigned>(kind) & 1) != 0; }
     std::size_t first_live_page_ = 0;
     bool any_pages_ = false;  // whether a page was ever set up, which forget_before then frees
     // The log: a plain buffer, checked for room once a push. `base_` counts
