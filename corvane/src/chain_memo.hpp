@@ -313,6 +313,9 @@ private:
         std::uint64_t bits[kPageWords];
         std::uint64_t words;  // a bit for each word with a pending position
     };
+    // The sizes that the budget of work::Global::MemoPages counts.
+    static_assert(sizeof(KnownPage) <= 26 * 64 && kPageWords * sizeof(std::uint64_t) <= 8 * 64 &&
+                  sizeof(PendingPage) <= 9 * 64);
 
     bool lookup(Chain kind, Pos pos, Outcome& out) const noexcept;
     void end_slow(const Run& run, Outcome outcome);

@@ -66,10 +66,11 @@ inline constexpr Budget kBudgets[kGlobals] = {
     {kScanSets, kScanSets},
     // 2 KB (32 steps) for a page of 32 KB (512 blocks), for each stop set.
     {(kScanSets * 32 + 511) / 512, kScanSets * 32},
-    // For each kind and 4096 positions, a known page (1,568 bytes, 25 steps)
-    // and a pending page (520 bytes, 9 steps); log buffers that double from
-    // 2 KB up to the cap of an eighth of the text (less than twice it in all).
-    {(kChainKinds * (25 + 9) * 64 + 4095) / 4096 + 1, kChainKinds*(25 + 9) + 4 * 128},
+    // For each kind and 4096 positions, a known page (1,608 bytes, 26 steps)
+    // with its failures' errors (512 bytes, 8 steps) and a pending page (520
+    // bytes, 9 steps); log buffers that double from 2 KB up to the cap of an
+    // eighth of the text (less than twice it in all).
+    {(kChainKinds * (26 + 8 + 9) * 64 + 4095) / 4096 + 1, kChainKinds * (26 + 8 + 9) + 4 * 128},
     // For each logged element reading: its entry entered (two
     // slots for a failure), its outcome kept (1) in a word of several
     // outcomes (a list made, 1, and up to 63 others moved, 8), settled once
