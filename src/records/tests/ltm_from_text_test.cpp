@@ -97,8 +97,20 @@ std::vector<bool> borrowed_long_texts(const LTM& ltm) {
             d.records.at(0).second.is_borrowed()};
 }
 
+std::string repeated(std::string_view unit, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
 TEST(LtmFromText, SameRecordsAsEachObjectConvertedAlone) {
-    const std::string texts[] = {example(), kLongTexts, "", "ltm pool p {\n"};
+    const std::string texts[] = {
+        example(), kLongTexts, "", "ltm pool p {\n",
+        // Records of each kind in several blocks, and long lists in one
+        // object, both handed back page by page as they are moved or read.
+        repeated(kLongTexts, 5000),
+        "ltm pool p {\n    members {\n" + repeated("        m:1 {\n            ratio 2\n        }\n", 20000) +
+            "    }\n}\nltm snatpool s {\n    members {\n" + repeated("        a\n", 40000) + "    }\n}\n"};
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         auto result = ltm_from_text(text);
