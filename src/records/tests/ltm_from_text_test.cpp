@@ -106,9 +106,12 @@ std::string repeated(std::string_view unit, int n) {
 TEST(LtmFromText, SameRecordsAsEachObjectConvertedAlone) {
     const std::string texts[] = {
         example(), kLongTexts, "", "ltm pool p {\n",
-        // Records of each kind in several blocks, and long lists in one
-        // object, both handed back page by page as they are moved or read.
+        // Records of each kind in several blocks; records that outweigh
+        // twice their text, whose blocks hand their pages back as they are
+        // emptied; and long lists in one object, handed back as they are
+        // read.
         repeated(kLongTexts, 5000),
+        repeated("ltm virtual /Common/v {\nx\n}\nltm pool /Common/p {\n}\nltm snatpool /Common/s {\n}\n", 20000),
         "ltm pool p {\n    members {\n" + repeated("        m:1 {\n            ratio 2\n        }\n", 20000) +
             "    }\n}\nltm snatpool s {\n    members {\n" + repeated("        a\n", 40000) + "    }\n}\n"};
     for (const auto& text : texts) {
