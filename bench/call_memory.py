@@ -43,6 +43,11 @@ CALLS = [
      "ltm pool p {\n members {\n", "m { ratio x } ", "\n }\n}\n"),
     ('LTM("ltm virtual v {\\n vlans { " + "a " * k + "}\\n}\\n")', "vantrel.LTM(text)",
      "ltm virtual v {\n vlans { ", "a ", "}\n}\n"),
+    # What the parse itself holds, found by hostile.py: with an odd number of
+    # "{}" the server reads, with no profiles (with an even number it does
+    # not, and the parse holds little).
+    ('Virtual("ltm virtual v {\\n profiles {\\n" + "{} " * (2 * k + 1) + "\\n}\\n")', "vantrel.Virtual(text)",
+     "ltm virtual v {\n profiles {\n", "{} {} ", "{} \n}\n"),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

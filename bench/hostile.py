@@ -33,7 +33,8 @@ Pool(text), ...). For each, the report gives:
 - MB/s at the big size (best of several calls), and the memory the call
   adds to the process at its peak beyond what it leaves with its result, or
   its exception, held (so less its error message), as a multiple of the
-  text: measured in an interpreter of its own, as bench/call_memory.py does.
+  text: measured in a fork of an interpreter that has read nothing large,
+  as bench/call_memory.py measures in a fresh one.
 
     python3 bench/hostile.py [--mixes 320] [--seed 17] [--big-mb 4] [--quick]
                              [--probe PATH] [--all] [--check]
