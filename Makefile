@@ -39,7 +39,7 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps deps-test venv build build-asan build-fuzz install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser clean
+.PHONY: deps deps-test venv build build-asan build-fuzz build-bench install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser clean
 
 # Debian packages: `deps` what building and installing the module needs (all
 # that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests,
@@ -114,27 +114,39 @@ demo: install
 # (BENCH_SIZES), on the one CPU BENCH_CPU when it is set; BENCH_ARGS passes
 # more options, e.g. BENCH_ARGS="--baseline bench/baseline-2026-12-14.json".
 # Then the hostile shapes: each timed where a call takes 10 ms and at four
-# times that, then read at 4 MB, with the steps and memory the work probe
-# counts.
+# times that, then read at 4 MB, with the steps the work probe counts and
+# the memory each call adds; HOSTILE_ARGS passes its options, e.g.
+# HOSTILE_ARGS=--quick (no long lines, 40 random mixes).
 # `make bench` reports rows below target and succeeds; `make bench-check`
-# fails on them (after running both scripts).
-BENCH_SIZES ?= 1,10,100
-BENCH_CPU   ?=
-BENCH_ARGS  ?=
-BENCH_RUN     = $(strip $(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) $(BENCH_ARGS))
-BENCH_HOSTILE = $(strip $(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py)
-bench: build install
+# fails when a figure that is the same from run to run misses its check
+# (after running both scripts). They need the module and two programs of
+# their own (build-bench): not the test packages nor the test build.
+BENCH_SIZES  ?= 1,10,100
+BENCH_CPU    ?=
+BENCH_ARGS   ?=
+HOSTILE_ARGS ?=
+BENCH_TARGETS := corvane_bench work_probe
+BENCH_RUN     = $(strip $(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_CPU),--cpu $(BENCH_CPU)) \
+                  --parser-bench build-bench/corvane/corvane_bench $(BENCH_ARGS))
+BENCH_HOSTILE = $(strip $(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py \
+                  --probe build-bench/corvane/work_probe $(HOSTILE_ARGS))
+
+build-bench: venv
+	@$(STAGE) build-bench build env CMAKE_TARGETS="$(BENCH_TARGETS)" $(CMAKE_BUILD) build-bench $(RELEASE_CXX) \
+	    $(JOBS) $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_MODULE=OFF -DCORVANE_BENCH=ON
+
+bench: build-bench install
 	$(BENCH_RUN)
 	$(BENCH_HOSTILE)
 
-bench-check: build install
-	rc=0; \
+bench-check: build-bench install
+	@rc=0; \
 	$(BENCH_RUN) --check || rc=1; \
 	$(BENCH_HOSTILE) --check || rc=1; \
 	exit $$rc
 
-bench-parser: build
-	$(PY) bench/bench_parser.py $(BENCH_ARGS)
+bench-parser: build-bench
+	$(PY) bench/bench_parser.py --bench build-bench/corvane/corvane_bench $(BENCH_ARGS)
 
 clean:
-	rm -rf build build-asan build-fuzz build-logs
+	rm -rf build build-asan build-fuzz build-bench build-logs

@@ -30,24 +30,29 @@ Pool(text), ...). For each, the report gives:
   grow from 1 MB to 4 MB: exactly what the parser does, the same on every
   machine (from build/corvane/work_probe, which `make build` builds; see
   corvane/work.hpp);
-- MB/s at the big size, and the memory the parse adds at its peak beyond what
-  it returns, as a multiple of the text ("n/a" where the parse reads
-  objects, which hold what it returns).
+- MB/s at the big size (best of several calls), and the memory the call
+  adds to the process at its peak beyond what it leaves with its result, or
+  its exception, held (so less its error message), as a multiple of the
+  text: measured in a fork of an interpreter that has read nothing large,
+  as bench/call_memory.py measures in a fresh one.
 
     python3 bench/hostile.py [--mixes 320] [--seed 17] [--big-mb 4] [--quick]
                              [--probe PATH] [--all] [--check]
 
 Targets: counted steps growing at most 5 times from 1 MB to 4 MB and at most
-work::kBound a byte, at least 20 MB/s at 4 MB, and the memory a parse adds
-at most 4 times its text; the growth of the time is reported beside. Rows
-below target are marked; with --check the script fails when there is one.
-The figures are lower on a busy machine: pin it to an idle core (BENCH_CPU
-with `make bench`).
+work::kBound a byte, and the memory a call adds at most 4 times its text:
+the same from run to run, so --check fails when a reading misses one. At
+least 20 MB/s at 4 MB, a time that varies with the machine and its load, is
+marked but not judged; the growth of the time is reported beside. The times
+are lower on a busy machine: pin it to an idle core (BENCH_CPU with `make
+bench`).
 """
 import argparse
 import collections
+import ctypes
 import gc
 import json
+import os
 import pathlib
 import random
 import re
@@ -268,6 +273,84 @@ def growth(parse, s, start_size, max_size, tries=5):
     return size, t1, t4, t4 / t1
 
 
+def reader_functions():
+    import vantrel
+    return {"LTM": vantrel.LTM, "Virtual": vantrel.Virtual, "Pool": vantrel.Pool, "SnatPool": vantrel.SnatPool,
+            "DataGroup": getattr(vantrel, "DataGroup", None), "partition": vantrel.partition}
+
+
+def call_memory(text, parse):
+    """The peak that parse(text) adds to the process beyond what it leaves
+    allocated with its result, or its exception, held, in bytes. Free memory
+    goes back to the system before the call and before what it leaves is
+    read, so that pages the allocator merely kept count neither way; the
+    kernel's high-water mark is reset just before the call."""
+    trim = ctypes.CDLL(None).malloc_trim
+
+    def status(key):
+        with open("/proc/self/status") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1]) * 1024
+
+    def settle():
+        gc.collect()
+        trim(0)
+
+    settle()
+    base = status("VmRSS")
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    try:
+        held = parse(text)
+    except RuntimeError as e:
+        held = e
+    peak = status("VmHWM") - base
+    settle()
+    added = peak - (status("VmRSS") - base)
+    del held
+    return added
+
+
+def memory_child(args):
+    """--memory-of: reads a JSON list of [shape index, reader] from stdin and
+    prints call_memory's figure of each at the big size, one a line. Each is
+    measured in a fork of this interpreter, which has read nothing large: how
+    much a call holds depends on the allocator's state (glibc serves
+    allocations below a size that grows with the blocks it has freed from
+    memory it keeps), and a call after many others would find it in a state
+    of theirs."""
+    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick)
+    parsers = reader_functions()
+    big = int(args.big_mb * 1_000_000)
+    for i, reader in json.load(sys.stdin):
+        r, w = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            os.close(r)
+            try:
+                os.write(w, str(call_memory(catalogue[i].text(big), parsers[reader])).encode())
+            finally:
+                os._exit(0)
+        os.close(w)
+        with os.fdopen(r) as f:
+            added = f.read()
+        os.waitpid(pid, 0)
+        if not added:
+            sys.exit(f"measuring the memory of {catalogue[i].name!r} ({reader}) failed")
+        print(added, flush=True)
+
+
+def memory_in_fresh_interpreter(args, pairs):
+    """call_memory's figures of (shape index, reader) pairs at the big size,
+    measured in a new interpreter, where what this one holds (and has held)
+    plays no part."""
+    cmd = [sys.executable, __file__, "--memory-of", "--mixes", str(args.mixes), "--seed", str(args.seed),
+           "--big-mb", str(args.big_mb)] + (["--quick"] if args.quick else [])
+    out = subprocess.run(cmd, input=json.dumps(pairs), capture_output=True, text=True, check=True).stdout
+    return [int(x) for x in out.split()]
+
+
 PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool": "snatpool",
                  "DataGroup": "datagroup", "partition": "partition"}
 
@@ -329,13 +412,14 @@ def main():
     ap.add_argument("--probe", type=pathlib.Path, default=default_probe(),
                     help="the work probe (default: build/corvane/work_probe)")
     ap.add_argument("--all", action="store_true", help="print every row, not only the worst")
-    ap.add_argument("--check", action="store_true", help="fail when a row is below its target")
+    ap.add_argument("--check", action="store_true",
+                    help="fail when a reading misses a target of its counted steps or its memory")
+    ap.add_argument("--memory-of", action="store_true", help=argparse.SUPPRESS)
     args = ap.parse_args()
+    if args.memory_of:
+        return memory_child(args)
 
-    import vantrel
-    parsers = {"LTM": vantrel.LTM, "Virtual": vantrel.Virtual, "Pool": vantrel.Pool,
-               "SnatPool": vantrel.SnatPool, "DataGroup": getattr(vantrel, "DataGroup", None),
-               "partition": vantrel.partition}
+    parsers = reader_functions()
     big = int(args.big_mb * 1_000_000)
     catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick, probe=args.probe)
     limit = bounds(args.probe)[0] if args.probe is not None else None
@@ -345,37 +429,43 @@ def main():
     for i in range(0, len(catalogue), 32):
         counted += probe(args.probe, [s.text(big) for s in catalogue[i:i + 32]])
         quarter += probe(args.probe, [s.text(big // 4) for s in catalogue[i:i + 32]])
+    # What each call adds to the memory, in an interpreter of its own.
+    pairs = [[i, reader] for i, s in enumerate(catalogue) for reader in ["LTM"] + ([s.reader] if s.reader else [])
+             if parsers.get(reader) is not None]  # DataGroup is not in the module's namespace
+    added = dict(zip(map(tuple, pairs), memory_in_fresh_interpreter(args, pairs)))
     rows = []
     Row = collections.namedtuple("Row", "name parser size t1 t4 growth mbps steps steps_growth memory")
-    for s, counts, small in zip(catalogue, counted, quarter):
+    for i, (s, counts, small) in enumerate(zip(catalogue, counted, quarter)):
         big_text = s.text(big)
+        n = len(big_text.encode())
         for reader in ["LTM"] + ([s.reader] if s.reader else []):
             parse = parsers.get(reader)
             if parse is None:
-                continue  # DataGroup is not in the module's namespace
+                continue
             size, t1, t4, g = growth(parse, s, args.start_kb * 1024, MAX_GROWTH_SIZE)
-            mbps = len(big_text) / 1e6 / timed(parse, big_text, 1)
-            steps = memory = steps_growth = None
+            mbps = n / 1e6 / timed(parse, big_text)
+            steps = steps_growth = None
             if counts is not None:
-                n, f = counts[0], counts[1][PROBE_PARSERS[reader]]
-                # The memory of a parse that reads an object holds what it returns.
-                memory = f.memory / max(n, 1) if f.objects == 0 else None
+                f = counts[1][PROBE_PARSERS[reader]]
                 if f.steps is not None:
                     steps = f.steps / (n + 1)
                     steps_growth = f.steps / max(small[1][PROBE_PARSERS[reader]].steps, 1)
-            rows.append(Row(s.name, reader, size, t1, t4, g, mbps, steps, steps_growth, memory))
+            rows.append(Row(s.name, reader, size, t1, t4, g, mbps, steps, steps_growth, added[i, reader] / n))
 
+    # The targets judged: what is the same from run to run.
     def below(r):
         out = []
         if r.steps_growth is not None and r.steps_growth > GROWTH_TARGET:
             out.append("steps growth")
-        if r.mbps < MBPS_TARGET:
-            out.append("MB/s")
         if limit is not None and r.steps is not None and r.steps > limit:
             out.append("steps")
-        if r.memory is not None and r.memory > MEMORY_TARGET:
+        if r.memory > MEMORY_TARGET:
             out.append("memory")
         return out
+
+    # What varies with the machine and its load: marked, not judged.
+    def slow(r):
+        return r.mbps < MBPS_TARGET
 
     def show(title, selected):
         print(title)
@@ -384,8 +474,9 @@ def main():
         for r in selected:
             steps = f"{r.steps:8.2f}" if r.steps is not None else f"{'n/a':>8}"
             steps_growth = f"{r.steps_growth:6.2f}x" if r.steps_growth is not None else f"{'n/a':>7}"
-            memory = f"{r.memory:6.2f}x" if r.memory is not None else f"{'n/a':>7}"
+            memory = f"{r.memory:6.2f}x"
             mark = "  BELOW: " + ", ".join(below(r)) if below(r) else ""
+            mark += "  (MB/s below target)" if slow(r) else ""
             print(f"  {r.name[:44]:44} {r.parser:9} {r.size // 1024:5} KB {r.t1 * 1e3:7.2f}ms {r.t4 * 1e3:7.2f}ms "
                   f"{r.growth:6.2f}x {r.mbps:7.1f} {steps} {steps_growth} {memory}{mark}")
 
@@ -399,7 +490,7 @@ def main():
     show("slowest at the big size", sorted(rows, key=lambda r: r.mbps)[:10])
     if any(r.steps is not None for r in rows):
         show("most steps per byte at the big size", sorted(rows, key=lambda r: -(r.steps or 0))[:10])
-        show("most memory at the big size", sorted(rows, key=lambda r: -(r.memory or 0))[:10])
+    show("most memory at the big size", sorted(rows, key=lambda r: -r.memory)[:10])
     failing = [r for r in rows if below(r)]
     worst = max(rows, key=lambda r: r.growth)
     slowest = min(rows, key=lambda r: r.mbps)
@@ -409,14 +500,15 @@ def main():
         print(f"worst growth of the steps: {steepest.steps_growth:.2f}x ({steepest.name!r}, {steepest.parser}), "
               f"target <= {GROWTH_TARGET:g}x")
     print(f"slowest at {args.big_mb:g} MB: {slowest.mbps:.1f} MB/s ({slowest.name!r}, {slowest.parser}), "
-          f"target >= {MBPS_TARGET:g} MB/s")
+          f"target >= {MBPS_TARGET:g} MB/s (not judged)")
     if any(r.steps is not None for r in rows):
         most = max(rows, key=lambda r: r.steps or 0)
-        heavy = max(rows, key=lambda r: r.memory or 0)
         print(f"most steps per byte: {most.steps:.2f} ({most.name!r}, {most.parser}), bound {limit}")
-        print(f"most memory: {heavy.memory:.2f}x the text ({heavy.name!r}, {heavy.parser}), "
-              f"target <= {MEMORY_TARGET:g}x")
-    print(f"rows below target: {len(failing)}" + (" (see BELOW above)" if failing else ""))
+    heavy = max(rows, key=lambda r: r.memory)
+    print(f"most memory: {heavy.memory:.2f}x the text ({heavy.name!r}, {heavy.parser}), "
+          f"target <= {MEMORY_TARGET:g}x")
+    print(f"rows below target: {len(failing)}" + (" (see BELOW above)" if failing else "") +
+          f"; below {MBPS_TARGET:g} MB/s (information): {sum(map(slow, rows))}")
     return 1 if args.check and failing else 0
 
 

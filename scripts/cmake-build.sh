@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one CMake build directory with a given C++ compiler:
 #   cmake-build.sh DIR COMPILER JOBS [CMAKE ARGUMENT...]
+# With CMAKE_TARGETS set (names separated by blanks), it builds only those.
 # CMake cannot change the compiler of a configured directory, so a directory
 # that another compiler configured is started afresh.
 set -eu
@@ -14,4 +15,6 @@ if [ -f "$dir/CMakeCache.txt" ] && [ "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p
   rm -rf "$dir"
 fi
 "$cmake" -S . -B "$dir" -DCMAKE_CXX_COMPILER="$path" "$@"
-"$cmake" --build "$dir" -j "$jobs"
+targets=()
+for t in ${CMAKE_TARGETS:-}; do targets+=(--target "$t"); done
+"$cmake" --build "$dir" -j "$jobs" "${targets[@]}"

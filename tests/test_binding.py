@@ -276,12 +276,13 @@ def test_borrow_is_released_after_a_failing_method():
     assert p.get_partition() == "Common"
 
 
-# Each call raises a message error: a parse error, a reader error and the
-# path error.
+# Each call raises a message error: two parse errors (one quoting the rest of
+# the input), a reader error and the path error.
 MESSAGE_ERRORS = """
 import json, vantrel
 texts = []
-for call in (lambda: vantrel.Pool(""), lambda: vantrel.Snat.from_json("x"), lambda: vantrel.LtmPath("p").full_path()):
+for call in (lambda: vantrel.Pool(""), lambda: vantrel.Pool("ltm pool p {\\n x {"), lambda: vantrel.Snat.from_json("x"),
+             lambda: vantrel.LtmPath("p").full_path()):
     try:
         call()
     except RuntimeError as e:
@@ -293,7 +294,8 @@ print(json.dumps(texts))
 @pytest.mark.parametrize("switch,traced", [("1", True), ("0", False), ("", False)], ids=["on", "zero", "empty"])
 def test_message_errors_carry_the_stack_only_when_asked(switch, traced):
     plain = []
-    for call in (lambda: Pool(""), lambda: Snat.from_json("x"), lambda: LtmPath("p").full_path()):
+    for call in (lambda: Pool(""), lambda: Pool("ltm pool p {\n x {"), lambda: Snat.from_json("x"),
+                 lambda: LtmPath("p").full_path()):
         with pytest.raises(RuntimeError) as e:
             call()
         plain.append(str(e.value))
@@ -308,3 +310,28 @@ def test_message_errors_carry_the_stack_only_when_asked(switch, traced):
             assert own and [line for line in own if f"{module}(+0x" in line] == []
         else:
             assert text == message
+
+
+# Escapes and characters of two, three and four bytes, so that the pieces in
+# which a long error text is written end inside them.
+LONG_ERROR_UNIT = 'é\x01\u0301a\U0001F600"\\\t\u20ac'
+
+
+@pytest.mark.parametrize("cls,head", [
+    (Virtual, "ltm virtual v {\n vlans {\n"),
+    (Pool, "ltm pool p {\n members {\n"),
+    (SnatPool, "ltm snatpool s {\n members {\n"),
+    (vantrel.partition, "auth partition p {\n"),
+], ids=["virtual", "pool", "snatpool", "partition"])
+def test_long_parse_error_text_repeats_the_short_one(cls, head):
+    def error_text(units):
+        with pytest.raises(RuntimeError) as e:
+            cls(head + LONG_ERROR_UNIT * units)
+        return str(e.value)
+
+    one, two = error_text(1), error_text(2)
+    tail = one[one.rindex('", code: '):]
+    unit = two[len(one) - len(tail):-len(tail)]
+    start = one[:-len(tail) - len(unit)]
+    for units in (9_001, 30_011):
+        assert error_text(units) == start + unit * units + tail

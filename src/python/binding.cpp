@@ -40,17 +40,17 @@ void raise_internal(std::string_view text) noexcept {
     if (PyObject* type = internal_failure_type()) set_error_text(type, text);
 }
 
-// Whether message errors carry the call stack: VANTREL_BACKTRACE set to
-// anything but "" or "0". Read once, when the first message error is made.
-bool backtraces_enabled() {
+}  // namespace
+
+// VANTREL_BACKTRACE set to anything but "" or "0", read once, when the first
+// message error is made.
+bool detail::backtraces_enabled() {
     static const bool enabled = [] {
         const char* v = std::getenv("VANTREL_BACKTRACE");
         return v && *v && std::strcmp(v, "0") != 0;
     }();
     return enabled;
 }
-
-}  // namespace
 
 PyObject* internal_failure_type() noexcept {
     if (!internal_failure_cell)
@@ -72,7 +72,7 @@ void detail::prepare_exception_state() noexcept {
 
 void throw_error_already_set() { throw ErrorAlreadySet{}; }
 void throw_message(std::string message) {
-    if (backtraces_enabled()) detail::append_backtrace(message);
+    if (detail::backtraces_enabled()) detail::append_backtrace(message);
     throw MessageError{std::move(message)};
 }
 void throw_internal(std::string message) { throw InternalFailure{std::move(message)}; }

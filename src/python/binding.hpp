@@ -36,6 +36,11 @@ struct InternalFailure {
     std::string message;
 };
 
+namespace detail {
+// Whether message errors carry the call stack (VANTREL_BACKTRACE).
+bool backtraces_enabled();
+}  // namespace detail
+
 [[noreturn]] void throw_error_already_set();
 [[noreturn]] void throw_message(std::string message);
 [[noreturn]] void throw_internal(std::string message);

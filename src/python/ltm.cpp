@@ -10,8 +10,6 @@
 
 namespace vantrel::py {
 
-void throw_parse_error(const corvane::ParseError& error) { throw_message(corvane::format_parse_error(error)); }
-
 namespace {
 
 constexpr const char* val_names[] = {"val"};

@@ -4,6 +4,8 @@
 
 #include "python/binding.hpp"  // Python.h first
 
+#include <utility>
+
 #include "corvane/corvane.hpp"
 #include "records/from_parsed.hpp"
 
@@ -17,12 +19,13 @@ namespace vantrel::py {
 inline constexpr const char* input_names[] = {"input"};
 
 // Their body: the block at the start of `input`, read by `Parsed::parse` and
-// converted; whatever follows the block is not looked at.
+// converted, using the parser's lists up as it goes; whatever follows the
+// block is not looked at.
 template <class Parsed>
 auto block_from_input(PyObject* const* args) {
     auto result = Parsed::parse(arg_text(args[0], "input"));
     if (!result) throw_parse_error(result.error());
-    return from_parsed(result.value());
+    return from_parsed(std::move(result).value());
 }
 
 }  // namespace vantrel::py

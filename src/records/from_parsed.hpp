@@ -23,6 +23,15 @@ Partition from_parsed(const corvane::Partition& parsed, TextStore* store = nullp
 SnatPool from_parsed(const corvane::SnatPool& parsed, TextStore* store = nullptr);
 DataGroup from_parsed(const corvane::DataGroup& parsed, TextStore* store = nullptr);
 
+// A parser record handed over is used up as it is converted: the pages of
+// its lists go back to the system as their elements are read (their bytes
+// read as zeros after), so that a long list is not held twice at its end.
+// Only dropping the record is left to do afterwards.
+Virtual from_parsed(corvane::Virtual&& parsed, TextStore* store = nullptr);
+Pool from_parsed(corvane::Pool&& parsed, TextStore* store = nullptr);
+SnatPool from_parsed(corvane::SnatPool&& parsed, TextStore* store = nullptr);
+DataGroup from_parsed(corvane::DataGroup&& parsed, TextStore* store = nullptr);
+
 // A value made on demand: `list.emplace_back(MadeBy{f})` builds f()'s result
 // straight in the list's storage (compilers elide the move out of the
 // conversion), where push_back(f()) would move every text of it once more.
@@ -34,10 +43,11 @@ struct MadeBy {
 template <class F>
 MadeBy(F) -> MadeBy<F>;
 
-// The parser record converted in place, as MadeBy does.
+// The parser record converted in place, as MadeBy does (used up when it is
+// handed over).
 template <class Parsed>
-auto converted(const Parsed& parsed, TextStore* store = nullptr) {
-    return MadeBy{[&parsed, store] { return from_parsed(parsed, store); }};
+auto converted(Parsed&& parsed, TextStore* store = nullptr) {
+    return MadeBy{[&parsed, store] { return from_parsed(std::forward<Parsed>(parsed), store); }};
 }
 
 // Each element converted with from_parsed, in order.

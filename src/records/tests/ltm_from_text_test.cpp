@@ -97,8 +97,23 @@ std::vector<bool> borrowed_long_texts(const LTM& ltm) {
             d.records.at(0).second.is_borrowed()};
 }
 
+std::string repeated(std::string_view unit, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
 TEST(LtmFromText, SameRecordsAsEachObjectConvertedAlone) {
-    const std::string texts[] = {example(), kLongTexts, "", "ltm pool p {\n"};
+    const std::string texts[] = {
+        example(), kLongTexts, "", "ltm pool p {\n",
+        // Records of each kind in several blocks; records that outweigh
+        // twice their text, whose blocks hand their pages back as they are
+        // emptied; and long lists in one object, handed back as they are
+        // read.
+        repeated(kLongTexts, 5000),
+        repeated("ltm virtual /Common/v {\nx\n}\nltm pool /Common/p {\n}\nltm snatpool /Common/s {\n}\n", 20000),
+        "ltm pool p {\n    members {\n" + repeated("        m:1 {\n            ratio 2\n        }\n", 20000) +
+            "    }\n}\nltm snatpool s {\n    members {\n" + repeated("        a\n", 40000) + "    }\n}\n"};
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         auto result = ltm_from_text(text);

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The memory a call holds beyond its result: for each call below, in a fresh
+interpreter that already holds the text, the peak the call adds to the
+process (its resident high-water mark, reset just before the call), what it
+leaves allocated with its result (or its exception) held, the size of its
+error message when it raises, and the peak beyond both, each as a multiple
+of the text's size.
+
+Free memory is handed back to the system (gc.collect and malloc_trim) before
+the call and before "leaves" is read, so that neither counts pages the
+allocator merely kept.
+
+    python3 bench/call_memory.py [--size-mb 20] [--cpu N] [--only SUBSTRING] [--check]
+
+Target: at most 4 times the text beyond the result and the message; with
+--check the script fails when a call holds more.
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+TARGET = 4.0
+
+# (label, the expression of the call on `text`, the text made from a unit
+# repeated to the size: head, unit, tail)
+CALLS = [
+    ('Virtual("ltm virtual v {\\n vlans {\\n" + "\\x7f" * n)', "vantrel.Virtual(text)",
+     "ltm virtual v {\n vlans {\n", "\x7f", ""),
+    ('Pool("ltm pool p {\\n members {\\n" + "\\x01" * n)', "vantrel.Pool(text)",
+     "ltm pool p {\n members {\n", "\x01", ""),
+    ('LTM("ltm pool a {\\n }\\n" * k)', "vantrel.LTM(text)", "", "ltm pool a {\n }\n", ""),
+    ('LTM("ltm virtual v {\\nx\\n}\\n" * k)', "vantrel.LTM(text)", "", "ltm virtual v {\nx\n}\n", ""),
+    ('Pool("ltm pool p {\\n members {\\n" + "m { ratio x } " * k + "\\n }\\n}\\n")', "vantrel.Pool(text)",
+     "ltm pool p {\n members {\n", "m { ratio x } ", "\n }\n}\n"),
+    ('Virtual("ltm virtual v {\\n vlans { " + "a " * k + "}\\n}\\n")', "vantrel.Virtual(text)",
+     "ltm virtual v {\n vlans { ", "a ", "}\n}\n"),
+    ('SnatPool("ltm snatpool s {\\n members { " + "a " * k + "}\\n}\\n")', "vantrel.SnatPool(text)",
+     "ltm snatpool s {\n members { ", "a ", "}\n}\n"),
+    # The same lists read by LTM(text), which converts each object as the
+    # parser hands it over.
+    ('LTM("ltm pool p {\\n members {\\n" + "m { ratio x } " * k + "\\n }\\n}\\n")', "vantrel.LTM(text)",
+     "ltm pool p {\n members {\n", "m { ratio x } ", "\n }\n}\n"),
+    ('LTM("ltm virtual v {\\n vlans { " + "a " * k + "}\\n}\\n")', "vantrel.LTM(text)",
+     "ltm virtual v {\n vlans { ", "a ", "}\n}\n"),
+    # What the parse itself holds, found by hostile.py: with an odd number of
+    # "{}" the server reads, with no profiles (with an even number it does
+    # not, and the parse holds little).
+    ('Virtual("ltm virtual v {\\n profiles {\\n" + "{} " * (2 * k + 1) + "\\n}\\n")', "vantrel.Virtual(text)",
+     "ltm virtual v {\n profiles {\n", "{} {} ", "{} \n}\n"),
+]
+
+# Run in a fresh interpreter: argv is the call, head, unit, tail and size.
+CHILD = r"""
+import ctypes, gc, sys, vantrel
+call, head, unit, tail, size = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+text = head + unit * max(1, (size - len(head) - len(tail)) // len(unit)) + tail
+n = len(text.encode("utf-8"))
+trim = ctypes.CDLL(None).malloc_trim
+def status(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1]) * 1024
+def settle():
+    gc.collect()
+    trim(0)
+code = compile(call, "<call>", "eval")
+settle()
+base = status("VmRSS")
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+try:
+    result = eval(code)
+    message = 0
+except RuntimeError as e:
+    result = e
+    message = sys.getsizeof(str(e))
+peak = status("VmHWM") - base
+settle()
+held = status("VmRSS") - base
+print(n, peak, held, message)
+"""
+
+
+def measure(call, head, unit, tail, size, cpu=None):
+    cmd = [sys.executable, "-c", CHILD, call, head, unit, tail, str(size)]
+    if cpu is not None:
+        cmd = ["taskset", "-c", str(cpu)] + cmd
+    out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
+    n, peak, held, message = (int(x) for x in out.split())
+    return {"peak": peak / n, "result": (held - message) / n, "message": message / n,
+            "beyond": (peak - held) / n}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--size-mb", type=float, default=20.0)
+    ap.add_argument("--cpu", type=int, help="run the calls on this CPU")
+    ap.add_argument("--only", help="measure only the calls whose label holds this text")
+    ap.add_argument("--check", action="store_true", help=f"fail when a call holds more than {TARGET:g}x beyond")
+    args = ap.parse_args()
+    size = int(args.size_mb * 1_000_000)
+    print(f"at {args.size_mb:g} MB, multiples of the text; target: beyond <= {TARGET:g}x\n")
+    print("| call | peak | result | message | beyond |")
+    print("|---|---:|---:|---:|---:|")
+    over = 0
+    for label, call, head, unit, tail in CALLS:
+        if args.only and args.only not in label:
+            continue
+        m = measure(call, head, unit, tail, size, args.cpu)
+        mark = "" if m["beyond"] <= TARGET else " ABOVE"
+        over += bool(mark)
+        print(f"| `{label}` | {m['peak']:.1f}x | {m['result']:.1f}x | {m['message']:.1f}x | "
+              f"{m['beyond']:.1f}x{mark} |")
+    print(f"\ncalls above target: {over}")
+    return 1 if args.check and over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,40 @@
+// Handing memory back to the system before it is freed: for a list that is
+// read once, from front to back, into a list that replaces it, so that the
+// two are not both held whole at the end.
+#pragma once
+
+#include <type_traits>
+#include <vector>
+
+namespace vantrel {
+
+// Hands the whole pages inside [begin, end) back to the system. The memory
+// stays allocated to its owner and reads as zeros from then on, so it may
+// hold no byte that anything still needs. Returns where the next range
+// should begin: the first byte not handed back. (A no-op where the system
+// has no such call.)
+const char* discard_pages(const char* begin, const char* end) noexcept;
+
+// Follows a list of trivially destructible elements being read in order,
+// and hands back the pages of those already read, a stretch at a time.
+template <class T>
+class ReadPages {
+    static_assert(std::is_trivially_destructible_v<T>, "the elements' bytes are zeroed before the list is freed");
+
+public:
+    explicit ReadPages(const std::vector<T>& list) noexcept
+        : list_(list), next_(reinterpret_cast<const char*>(list.data())) {}
+
+    // Elements [0, read) are read and will not be looked at again.
+    void read(std::size_t read) noexcept {
+        const char* end = reinterpret_cast<const char*>(list_.data() + read);
+        if (end - next_ >= kStretch) next_ = discard_pages(next_, end);
+    }
+
+private:
+    static constexpr std::ptrdiff_t kStretch = 1 << 18;
+    const std::vector<T>& list_;
+    const char* next_;
+};
+
+}  // namespace vantrel
