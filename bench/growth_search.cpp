@@ -36,6 +36,7 @@
 // form, at s, 4s, ... 1024s.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,34 +73,128 @@ using Clock = std::chrono::steady_clock;
 // when they are inserted.
 
 const std::vector<std::string> kKeywords = {
-    "ltm virtual", "ltm pool", "ltm snatpool", "ltm data-group internal", "auth partition", "ltm", "auth",
-    "members", "profiles", "policies", "persist", "records", "data", "type", "description", "vlans",
-    "vlans-enabled", "vlans-disabled", "rules", "fqdn", "context", "default", "source-address-translation",
-    "security-log-profiles", "disabled", "enabled", "ratio", "address", "monitor", "partition",
-    "default-route-domain", "destination", "pool", "name", "autopopulate", "min-active-members",
-    "priority-group", "session", "state", "load-balancing-mode", "creation-time", "last-modified-time",
-    "mask", "source", "translate-address", "translate-port", "ip-protocol", "fallback-persistence",
-    "fw-enforced-policy", "none", "all", "clientside", "serverside", "string", "integer", "ip", "user-up",
-    "user-disabled", "monitor-enabled", "up", "down", "round-robin", "internal", "node", "snat",
+    "ltm virtual",
+    "ltm pool",
+    "ltm snatpool",
+    "ltm data-group internal",
+    "auth partition",
+    "ltm",
+    "auth",
+    "members",
+    "profiles",
+    "policies",
+    "persist",
+    "records",
+    "data",
+    "type",
+    "description",
+    "vlans",
+    "vlans-enabled",
+    "vlans-disabled",
+    "rules",
+    "fqdn",
+    "context",
+    "default",
+    "source-address-translation",
+    "security-log-profiles",
+    "disabled",
+    "enabled",
+    "ratio",
+    "address",
+    "monitor",
+    "partition",
+    "default-route-domain",
+    "destination",
+    "pool",
+    "name",
+    "autopopulate",
+    "min-active-members",
+    "priority-group",
+    "session",
+    "state",
+    "load-balancing-mode",
+    "creation-time",
+    "last-modified-time",
+    "mask",
+    "source",
+    "translate-address",
+    "translate-port",
+    "ip-protocol",
+    "fallback-persistence",
+    "fw-enforced-policy",
+    "none",
+    "all",
+    "clientside",
+    "serverside",
+    "string",
+    "integer",
+    "ip",
+    "user-up",
+    "user-disabled",
+    "monitor-enabled",
+    "up",
+    "down",
+    "round-robin",
+    "internal",
+    "node",
+    "snat",
 };
-// White space of the grammar and of Unicode; "" stands for none where
-// separators are changed.
+// White space of the grammar and of Unicode.
 const std::vector<std::string> kSeparators = {
-    " ", " ", "  ", "\t", "\n", "\n", "\r\n", "\r", "\x0b", "\x0c", "\n    ",
+    " ",
+    " ",
+    "  ",
+    "\t",
+    "\n",
+    "\n",
+    "\r\n",
+    "\r",
+    "\x0b",
+    "\x0c",
+    "\n    ",
     "\xe3\x80\x80",  // U+3000
     "\xc2\xa0",      // U+00A0
     "\xe2\x80\xa8",  // U+2028
     "\xc2\x85",      // U+0085
 };
-const std::vector<std::string> kPunctuation = {"{", "}", "{", "}", "{}", "}{", "\"", "\"\"", "\"k\"", "\\",
-                                               "/", ":", "%", ".", "-", "#", "{ }", "\\\""};
+const std::vector<std::string> kPunctuation = {"{",  "}", "{", "}", "{}", "}{", "\"", "\"\"", "\"k\"",
+                                               "\\", "/", ":", "%", ".",  "-",  "#",  "{ }",  "\\\""};
 const std::vector<std::string> kNumbers = {
-    "0", "1", "9", "80", "65535", "65536", "70000", "4294967296", "-1",
-    std::string(70, '0'), "1" + std::string(70, '0'), std::string(200, '0'),
+    "0",
+    "1",
+    "9",
+    "80",
+    "65535",
+    "65536",
+    "70000",
+    "4294967296",
+    "-1",
+    std::string(70, '0'),
+    "1" + std::string(70, '0'),
+    std::string(200, '0'),
 };
 const std::vector<std::string> kWords = {
-    "x", "y", "a", "m", "p", "k", "v", "/Common/a", "/Common/m:80", "/Common/p", "m:80", "1.2.3.4",
-    "1.2.3.4:80", "1.2.3.4%1:80", "::1", "::1.80", "a.b", "x:y", "/Common/", "/a/b/c", "\xc3\xa9",
+    "x",
+    "y",
+    "a",
+    "m",
+    "p",
+    "k",
+    "v",
+    "/Common/a",
+    "/Common/m:80",
+    "/Common/p",
+    "m:80",
+    "1.2.3.4",
+    "1.2.3.4:80",
+    "1.2.3.4%1:80",
+    "::1",
+    "::1.80",
+    "a.b",
+    "x:y",
+    "/Common/",
+    "/a/b/c",
+    "\xc3\xa9",
     "\xd9\xa3",  // an Arabic-Indic digit
 };
 // The block kinds: each object's header, the blocks opened inside it (as the
@@ -114,16 +209,41 @@ const std::vector<Kind> kKinds = {
     {"ltm virtual a {",
      {"profiles {", "p {", "policies {", "persist {", "persist p {", "source-address-translation {", "vlans {",
       "rules {", "security-log-profiles {", "x {", "{", "x y {"},
-     {"destination", "pool", "profiles", "policies", "persist", "rules", "vlans", "vlans-enabled", "vlans-disabled",
-      "source-address-translation", "security-log-profiles", "description", "disabled", "enabled", "ip-protocol",
-      "mask", "source", "translate-address", "translate-port", "fallback-persistence", "fw-enforced-policy",
-      "creation-time", "last-modified-time", "context", "default", "type", "pool", "clientside", "serverside",
+     {"destination",
+      "pool",
+      "profiles",
+      "policies",
+      "persist",
+      "rules",
+      "vlans",
+      "vlans-enabled",
+      "vlans-disabled",
+      "source-address-translation",
+      "security-log-profiles",
+      "description",
+      "disabled",
+      "enabled",
+      "ip-protocol",
+      "mask",
+      "source",
+      "translate-address",
+      "translate-port",
+      "fallback-persistence",
+      "fw-enforced-policy",
+      "creation-time",
+      "last-modified-time",
+      "context",
+      "default",
+      "type",
+      "pool",
+      "clientside",
+      "serverside",
       "all"}},
     {"ltm pool a {",
      {"members {", "m {", "fqdn {", "x {", "{"},
      {"members", "monitor", "load-balancing-mode", "min-active-members", "description", "address", "fqdn",
-      "autopopulate", "name", "ratio", "priority-group", "session", "state", "round-robin", "user-up",
-      "user-disabled", "monitor-enabled", "enabled", "disabled"}},
+      "autopopulate", "name", "ratio", "priority-group", "session", "state", "round-robin", "user-up", "user-disabled",
+      "monitor-enabled", "enabled", "disabled"}},
     {"ltm snatpool a {", {"members {", "{"}, {"members", "description", "partition"}},
     {"ltm data-group internal a {",
      {"records {", "k {", "\"k\" {"},
@@ -148,16 +268,39 @@ std::size_t kind_of(std::string_view text) {
 // Multi-token pieces that keep a unit inside the grammar more often than
 // single tokens do.
 const std::vector<std::string> kPhrases = {
-    "members {", "m { ratio x }", "m { ratio 70000 }", "p { context x }", "k { data v }", "fqdn {",
-    "vlans { a b }", "description \"d\"", "min-active-members x }", "x{}y{}", "{ a }", "{ a b c d }",
-    "address 1.2.3.4", "monitor none", "session user-enabled", "type string", "name x",
-    "autopopulate enabled", "destination /Common/1.2.3.4:80", "pool /Common/p", "persist { p { default yes } }",
-    "profiles { p { context all } }", "rules { r }", "records { k { } }", "ltm node n {",
+    "members {",
+    "m { ratio x }",
+    "m { ratio 70000 }",
+    "p { context x }",
+    "k { data v }",
+    "fqdn {",
+    "vlans { a b }",
+    "description \"d\"",
+    "min-active-members x }",
+    "x{}y{}",
+    "{ a }",
+    "{ a b c d }",
+    "address 1.2.3.4",
+    "monitor none",
+    "session user-enabled",
+    "type string",
+    "name x",
+    "autopopulate enabled",
+    "destination /Common/1.2.3.4:80",
+    "pool /Common/p",
+    "persist { p { default yes } }",
+    "profiles { p { context all } }",
+    "rules { r }",
+    "records { k { } }",
+    "ltm node n {",
 };
-const std::vector<std::string> kTails = {"", "}", "}\n", "\n}\n", "\n }\n}\n", "\n", "{", "x", "}}\n",
-                                         "\"", " }", "}\n}\n", "\r\n}\r\n", "{\n", " x }\n"};
-const std::vector<std::string> kFills = {" ", "x", "\n", "\xe3\x80\x80", "\xc2\xa0", "0", "{", "}", "\"",
-                                         "{}", "\t", "x ", "\r\n"};
+// Lines of a block's body, as a tail closes a block after one.
+const std::vector<std::string> kItems = {
+    "x y", "x", "name x", "address 1.2.3.4", "description \"d\"", "x { y }", "\"k\" { data v }"};
+const std::vector<std::string> kTails = {"",     "}",  "}\n", "\n}\n",  "\n }\n}\n", "\n",  "{",     "x",
+                                         "}}\n", "\"", " }",  "}\n}\n", "\r\n}\r\n", "{\n", " x }\n"};
+const std::vector<std::string> kFills = {" ", "x",  "\n", "\xe3\x80\x80", "\xc2\xa0", "0",   "{",
+                                         "}", "\"", "{}", "\t",           "x ",       "\r\n"};
 const std::vector<std::string> kEnds = {"\n", "}\n", " {\n}\n", "{", " }", "\n}\n"};
 
 // ---------------------------------------------------------------------------
@@ -180,9 +323,7 @@ bool is_separator(std::string_view t) {
 }
 
 // A token that is neither white space nor a brace nor a quote.
-bool is_word(std::string_view t) {
-    return !t.empty() && !is_separator(t) && t != "{" && t != "}" && t != "\"";
-}
+bool is_word(std::string_view t) { return !t.empty() && !is_separator(t) && t != "{" && t != "}" && t != "\""; }
 
 // A text as tokens: each white-space character (CRLF as one), brace and quote
 // on its own, runs of anything else as words.
@@ -240,7 +381,8 @@ std::string quoted(std::string_view s) {
         // Texts are joined from whole tokens, so every sequence is complete.
         const std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
         std::uint32_t cp = c & (n == 2 ? 0x1fu : n == 3 ? 0x0fu : 0x07u);
-        for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3fu);
+        for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3fu);
         std::snprintf(buf, sizeof buf, cp > 0xffff ? "\\U%08x" : "\\u%04x", cp);
         out += buf;
         i += n;
@@ -265,11 +407,11 @@ struct Genome {
 
 // What a lead is known by: the keywords of its unit (any other word, a name
 // or a number, as "#") and its fill.
-struct Family {
+struct Signature {
     std::set<std::string> words;
     std::string fill;
 
-    explicit Family(const Genome& g) : fill(joined(g.fill)) {
+    explicit Signature(const Genome& g) : fill(joined(g.fill)) {
         static const std::set<std::string> keywords = [] {
             std::set<std::string> out;
             auto add = [&](const std::string& phrase) {
@@ -293,7 +435,7 @@ struct Family {
     // lead (other separators, braces, names, or words added) are one lead;
     // growth of another cause that shares a lead's words shows once that
     // lead is fixed.
-    bool covers(const Family& other) const {
+    bool covers(const Signature& other) const {
         return fill == other.fill && std::includes(other.words.begin(), other.words.end(), words.begin(), words.end());
     }
 };
@@ -329,8 +471,8 @@ public:
         switch (below(8)) {
             case 0:
             case 1: {
-                Tokens t = tokens_of(kind_ < kKinds.size() && chance(0.5) ? pick(kKinds[kind_].words)
-                                                                          : pick(kKeywords));
+                Tokens t =
+                    tokens_of(kind_ < kKinds.size() && chance(0.5) ? pick(kKinds[kind_].words) : pick(kKeywords));
                 if (chance(0.5)) t.push_back(pick(kSeparators));
                 return t;
             }
@@ -366,7 +508,6 @@ public:
         return g;
     }
 
-    // One to three mutations of `g`, some of them taking from `other`.
     // One mutation of `g` most often, sometimes more; some take from `other`.
     Genome child(Genome g, const Genome& other) {
         kind_ = kind_of(joined(g.head) + joined(g.unit));
@@ -386,7 +527,7 @@ private:
     }
 
     void mutate(Genome& g, const Genome& other) {
-        switch (below(12)) {
+        switch (below(13)) {
             case 0:
             case 1: {  // insert a token or phrase
                 Tokens& part = some_part(g);
@@ -486,6 +627,21 @@ private:
                 } else {
                     g.fill = chance(0.3) && !other.fill.empty() ? other.fill : tokens_of(pick(kFills));
                     g.end = tokens_of(pick(kEnds));
+                }
+                break;
+            }
+            case 11: {  // a tail that closes some of what a unit leaves open
+                std::ptrdiff_t open = 0;
+                for (const std::string& t : g.unit) open += t == "{" ? 1 : t == "}" ? -1 : 0;
+                const std::size_t closes = 1 + below(static_cast<std::size_t>(std::max<std::ptrdiff_t>(open, 1)) + 1);
+                g.tail.clear();
+                if (chance(0.6)) {
+                    g.tail = tokens_of(pick(kItems));
+                    g.tail.push_back(pick(kSeparators));
+                }
+                for (std::size_t i = 0; i < closes; ++i) {
+                    g.tail.emplace_back("}");
+                    if (chance(0.5)) g.tail.push_back(pick(kSeparators));
                 }
                 break;
             }
@@ -590,7 +746,7 @@ void extend(const counted::Parser& p, const counted::Family& f, std::size_t size
 // A lead grows by the margin at every pair of sizes measured, up to kPoints
 // or to a size too costly to measure.
 bool is_lead(const Curve& c, std::size_t size, double margin) {
-    return c.at.size() >= 3 && c.least_growth() >= margin && (c.at.size() == kPoints || !affordable(c, size));
+    return c.least_growth() >= margin && (c.at.size() == kPoints || !affordable(c, size));
 }
 
 Curve curve_of(const counted::Parser& p, const counted::Family& f, std::size_t size) {
@@ -604,10 +760,10 @@ Curve curve_of(const counted::Parser& p, const counted::Family& f, std::size_t s
 struct Lead {
     std::size_t parser;
     Genome genome;
-    Curve search;                             // steps a byte in the search
-    double seconds = 0;                       // when it was found
-    std::uint64_t evaluations = 0;            // children evaluated by then
-    std::vector<double> recheck;              // steps a byte at each size read in time
+    Curve search;                   // steps a byte in the search
+    double seconds = 0;             // when it was found
+    std::uint64_t evaluations = 0;  // children evaluated by then
+    std::vector<double> recheck;    // steps a byte at each size read in time
     bool timed_out = false;
     bool survived = false;
 };
@@ -660,6 +816,10 @@ private:
             std::exit(2);
         }
         if (pid == 0) {
+            // The child ends with the search, and on its own past its time:
+            // a quadratic lead at 16 MB would run for hours.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            alarm(static_cast<unsigned>(limit_) + 10);
             close(fds[0]);
             const counted::Parser& p = parsers()[current_->parser];
             const counted::Family f = current_->genome.family();
@@ -753,8 +913,10 @@ std::string behaviour(const Curve& c) {
 class Search {
 public:
     explicit Search(const Options& o)
-        : o_(o), breeder_(o.seed), rechecks_(o.recheck_sizes, o.recheck_seconds, o.margin),
-          families_(parsers().size()) {
+        : o_(o),
+          breeder_(o.seed),
+          rechecks_(o.recheck_sizes, o.recheck_seconds, o.margin),
+          signatures_(parsers().size()) {
         for (auto& e : elites_) e.resize(parsers().size());
     }
 
@@ -823,7 +985,7 @@ private:
             const counted::Parser& p = parsers()[i];
             Curve c{{per_byte(steps_of(p, a), a.size()), per_byte(steps_of(p, b), b.size())}};
             // A lead found again is not measured further, nor bred from.
-            if (c.growth(0) >= o_.margin && !families_[i].empty() && known(i, g)) {
+            if (c.growth(0) >= o_.margin && !signatures_[i].empty() && known(i, g)) {
                 grew = true;
                 continue;
             }
@@ -891,10 +1053,18 @@ private:
             return curve.at.size() > pairs && curve.least_growth() >= o_.margin;
         };
         if (!g.fill.empty()) {
-            Genome c = g;
-            c.fill.clear();
-            c.end.clear();
-            if (holds(c)) g = c;
+            // Without the fill, what ends it may still be needed: it goes
+            // after the tail.
+            for (bool keep_end : {false, true}) {
+                Genome c = g;
+                if (keep_end) c.tail.insert(c.tail.end(), c.end.begin(), c.end.end());
+                c.fill.clear();
+                c.end.clear();
+                if (holds(c)) {
+                    g = std::move(c);
+                    break;
+                }
+            }
         }
         for (int pass = 0; pass < 2; ++pass) {
             bool changed = false;
@@ -924,8 +1094,8 @@ private:
 
     // Whether a genome that grows is a lead of parser `i` found again.
     bool known(std::size_t i, const Genome& g) {
-        const Family f(g);
-        for (const Family& k : families_[i]) {
+        const Signature f(g);
+        for (const Signature& k : signatures_[i]) {
             if (k.covers(f)) {
                 ++found_again_;
                 return true;
@@ -940,7 +1110,7 @@ private:
         if (known(i, g)) return;
         const Genome p = pared(i, g);
         if (known(i, p)) return;
-        families_[i].emplace_back(p);
+        signatures_[i].emplace_back(p);
         auto l = std::make_unique<Lead>();
         l->parser = i;
         l->genome = p;
@@ -984,14 +1154,14 @@ private:
     }
 
     void report_progress() {
-        std::printf("%.0f s: %llu children (%.0f a second), %zu leads, %llu found again; best growth:", elapsed(),
-                    static_cast<unsigned long long>(evaluations_),
+        std::printf("%.0f s: %llu children (%.0f a second), %zu leads, %llu found again; most steps a byte at 4s:",
+                    elapsed(), static_cast<unsigned long long>(evaluations_),
                     static_cast<double>(evaluations_) / std::max(elapsed(), 1e-9), leads_.size(),
                     static_cast<unsigned long long>(found_again_));
         for (std::size_t i = 0; i < parsers().size(); ++i) {
             double best = 0;
-            for (const Entry& e : elites_[kGrowth][i]) best = std::max(best, e.score);
-            std::printf(" %s %.2f", parsers()[i].name, best);
+            for (const Entry& e : elites_[kWork][i]) best = std::max(best, e.score);
+            std::printf(" %s %.1f", parsers()[i].name, best);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -1008,12 +1178,12 @@ private:
                           static_cast<unsigned long long>(l->evaluations));
             text += buf + describe(*l);
         }
-        std::printf("searched %.1f s: %llu children (%.0f a second), seed %llu; %zu leads, %zu survived the "
-                    "recheck, %llu found again\n",
-                    searched, static_cast<unsigned long long>(evaluations_),
-                    static_cast<double>(evaluations_) / std::max(searched, 1e-9),
-                    static_cast<unsigned long long>(o_.seed), leads_.size(), survived,
-                    static_cast<unsigned long long>(found_again_));
+        std::printf(
+            "searched %.1f s: %llu children (%.0f a second), seed %llu; %zu leads, %zu survived the "
+            "recheck, %llu found again\n",
+            searched, static_cast<unsigned long long>(evaluations_),
+            static_cast<double>(evaluations_) / std::max(searched, 1e-9), static_cast<unsigned long long>(o_.seed),
+            leads_.size(), survived, static_cast<unsigned long long>(found_again_));
         for (const auto& l : leads_) {
             if (!l->survived) std::printf("dropped at the recheck: %s", describe(*l).c_str());
         }
@@ -1032,8 +1202,8 @@ private:
     // Per parser, the genomes that grow most, and those it works hardest on.
     static constexpr std::size_t kGrowth = 0, kWork = 1;
     std::array<std::vector<std::vector<Entry>>, 2> elites_;
-    std::vector<std::vector<Family>> families_;  // per parser, the leads found
-    std::set<std::string> tried_;                  // genomes already tried as leads
+    std::vector<std::vector<Signature>> signatures_;  // per parser, the leads found
+    std::set<std::string> tried_;                     // genomes already tried as leads
     std::vector<std::unique_ptr<Lead>> leads_;
     std::vector<Genome> seeds_;  // those that are no lead
     std::uint64_t evaluations_ = 0;
