@@ -1037,7 +1037,7 @@ private:
     // separator between two words stays, so that a lead reads as the
     // grammar's words.
     Genome pared(std::size_t i, const Genome& g) {
-        for (std::size_t pairs : {1, 2}) {
+        for (std::size_t pairs : {std::size_t{1}, std::size_t{2}}) {
             Genome p = pared_by(i, g, pairs);
             if (grows(i, p)) return p;
         }
