@@ -405,11 +405,13 @@ struct Genome {
     }
 };
 
-// What a lead is known by: the keywords of its unit (any other word, a name
-// or a number, as "#") and its fill.
+// What a lead is known by: the keywords of its head, unit and tail (any
+// other word, a name or a number, as "#"), and its fill; a lead of no words
+// by its unit, white space aside.
 struct Signature {
     std::set<std::string> words;
     std::string fill;
+    std::string unit;
 
     explicit Signature(const Genome& g) : fill(joined(g.fill)) {
         static const std::set<std::string> keywords = [] {
@@ -425,18 +427,25 @@ struct Signature {
             }
             return out;
         }();
+        for (const Tokens* part : {&g.head, &g.unit, &g.tail}) {
+            for (const std::string& t : *part) {
+                if (is_word(t)) words.insert(keywords.count(t) != 0 ? t : "#");
+            }
+        }
         for (const std::string& t : g.unit) {
-            if (is_word(t)) words.insert(keywords.count(t) != 0 ? t : "#");
+            if (!is_separator(t)) unit += t;
         }
     }
 
-    // Whether a genome that grows is this lead found again: its unit holds
-    // every keyword of the lead's, and its fill is the lead's. Variants of a
-    // lead (other separators, braces, names, or words added) are one lead;
-    // growth of another cause that shares a lead's words shows once that
-    // lead is fixed.
+    // Whether a genome that grows is this lead found again: it holds every
+    // keyword of the lead's, and its fill is the lead's. Variants of a lead
+    // (other separators, braces, names, or words added) are one lead; growth
+    // of another cause that shares a lead's words shows once that lead is
+    // fixed.
     bool covers(const Signature& other) const {
-        return fill == other.fill && std::includes(other.words.begin(), other.words.end(), words.begin(), words.end());
+        if (fill != other.fill) return false;
+        if (words.empty()) return unit == other.unit;
+        return std::includes(other.words.begin(), other.words.end(), words.begin(), words.end());
     }
 };
 
@@ -765,6 +774,7 @@ struct Lead {
     std::uint64_t evaluations = 0;  // children evaluated by then
     std::vector<double> recheck;    // steps a byte at each size read in time
     bool timed_out = false;
+    bool failed = false;  // the child ended before reading every size
     bool survived = false;
 };
 
@@ -787,12 +797,12 @@ public:
             const pid_t done = waitpid(pid_, &status, WNOHANG);
             if (done == pid_) {
                 read_lines();
-                finish(false);
+                finish(false, !WIFEXITED(status) || WEXITSTATUS(status) != 0);
             } else if (std::chrono::duration<double>(Clock::now() - started_).count() > limit_) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, &status, 0);
                 read_lines();
-                finish(true);
+                finish(true, false);
             }
         }
         if (pid_ < 0 && !queue_.empty()) start();
@@ -853,14 +863,16 @@ private:
         }
     }
 
-    // A lead survives when the child ran out of time, or when its steps a
-    // byte grow by the margin between two sizes.
-    void finish(bool timed_out) {
+    // A lead survives when the child ran out of time (or failed: no proof
+    // of linear work either), or when its steps a byte grow by the margin
+    // between two sizes.
+    void finish(bool timed_out, bool failed) {
         close(fd_);
         pid_ = -1;
         Lead& lead = *current_;
-        lead.timed_out = timed_out || lead.recheck.size() < sizes_.size();
-        lead.survived = lead.timed_out;
+        lead.timed_out = timed_out;
+        lead.failed = failed;
+        lead.survived = timed_out || failed;
         for (std::size_t i = 1; i < lead.recheck.size(); ++i) {
             if (lead.recheck[i] >= margin_ * lead.recheck[i - 1]) lead.survived = true;
         }
@@ -973,9 +985,9 @@ private:
         return best->genome;
     }
 
-    // Steps a byte at s and 4s for every parser; a growth past the margin is
-    // measured at larger sizes and, if it holds there too, is a lead.
-    // Whether `g` is a lead (new or found again) for some parser.
+    // Steps a byte of every parser at s and 4s, and at larger sizes while
+    // they grow; a growth by the margin at every size is a lead. Returns
+    // whether `g` is a lead (new or found again) of some parser.
     bool evaluate(const Genome& g) {
         bool grew = false;
         const counted::Family f = g.family();
@@ -1138,13 +1150,14 @@ private:
             out += buf;
         }
         const auto& sizes = rechecks_.sizes();
-        if (!l.recheck.empty() || l.timed_out) {
+        if (!l.recheck.empty() || l.timed_out || l.failed) {
             out += "; recheck:";
             for (std::size_t k = 0; k < sizes.size(); ++k) {
                 if (k < l.recheck.size()) {
                     std::snprintf(buf, sizeof buf, " %.1f at %g MB", l.recheck[k], static_cast<double>(sizes[k]) / 1e6);
                 } else {
-                    std::snprintf(buf, sizeof buf, " timeout at %g MB", static_cast<double>(sizes[k]) / 1e6);
+                    std::snprintf(buf, sizeof buf, " %s at %g MB", l.failed ? "failed" : "timeout",
+                                  static_cast<double>(sizes[k]) / 1e6);
                 }
                 out += buf;
                 if (k + 1 < sizes.size()) out += ',';
@@ -1313,6 +1326,13 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    for (const std::string& name : o.without) {
+        const auto& all = counted::families();
+        if (std::none_of(all.begin(), all.end(), [&](const counted::Family& f) { return name == f.name; })) {
+            std::fprintf(stderr, "no family of counted.hpp is named \"%s\"\n", name.c_str());
+            return 2;
+        }
+    }
     std::vector<Genome> seeds;
     for (const counted::Family& f : counted::families()) {
         if (std::find(o.without.begin(), o.without.end(), f.name) != o.without.end()) continue;
@@ -1323,10 +1343,13 @@ int main(int argc, char** argv) {
         std::vector<Genome> more = read_seeds(o.seeds_file);
         seeds.insert(seeds.end(), more.begin(), more.end());
     }
+    char budget[64];
+    if (o.evaluations != 0) {
+        std::snprintf(budget, sizeof budget, "%llu children", static_cast<unsigned long long>(o.evaluations));
+    } else {
+        std::snprintf(budget, sizeof budget, "%g s", o.seconds);
+    }
     std::printf("growth_search: seed %llu, %s, size %zu and 4x, margin %.2fx, %zu seeds\n",
-                static_cast<unsigned long long>(o.seed),
-                o.evaluations != 0 ? (std::to_string(o.evaluations) + " children").c_str()
-                                   : (std::to_string(o.seconds) + " s").c_str(),
-                o.size, o.margin, seeds.size());
+                static_cast<unsigned long long>(o.seed), budget, o.size, o.margin, seeds.size());
     return Search(o).run(std::move(seeds));
 }
