@@ -39,7 +39,7 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps deps-test venv build build-asan build-fuzz build-bench install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser clean
+.PHONY: deps deps-test venv build build-asan build-fuzz build-bench install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser search clean
 
 # Debian packages: `deps` what building and installing the module needs (all
 # that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests,
@@ -147,6 +147,19 @@ bench-check: build-bench install
 
 bench-parser: build-bench
 	$(PY) bench/bench_parser.py --bench build-bench/corvane/corvane_bench $(BENCH_ARGS)
+
+# The breeding search for texts on which a parser's counted steps grow faster
+# than the text (bench/growth_search.cpp), from the catalogue of hostile.py
+# and the families of counted.hpp: SEARCH_SECONDS of search from SEARCH_SEED,
+# each lead then read at 1, 4 and 16 MB. It fails when a lead survives, and
+# writes the survivors to build/search-leads.txt.
+SEARCH_SECONDS ?= 600
+SEARCH_SEED    ?= 1
+SEARCH_ARGS    ?=
+search: build
+	$(PY) bench/search_seeds.py > build/search-seeds.txt
+	build/corvane/growth_search --seconds $(SEARCH_SECONDS) --seed $(SEARCH_SEED) \
+	    --seeds build/search-seeds.txt --out build/search-leads.txt $(SEARCH_ARGS)
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench build-logs
