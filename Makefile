@@ -149,7 +149,7 @@ bench-parser: build-bench
 	$(PY) bench/bench_parser.py --bench build-bench/corvane/corvane_bench $(BENCH_ARGS)
 
 # The breeding search for texts on which a parser's counted steps grow faster
-# than the text (bench/growth_search.cpp), from the catalogue of hostile.py
+# than the text (bench/growth_search/), from the catalogue of hostile.py
 # and the families of counted.hpp: SEARCH_SECONDS of search from SEARCH_SEED,
 # each lead then read at 1, 4 and 16 MB. It fails when a lead survives, and
 # writes the survivors to build/search-leads.txt.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the shapes of hostile.py's catalogue as starting genomes for the
-growth search (growth_search.cpp): one a line, its head, unit, tail, fill and
+growth search (growth_search/): one a line, its head, unit, tail, fill and
 the end after the fill separated by tabs, with backslashes, tabs, line feeds
 and carriage returns escaped.
 
