@@ -335,28 +335,36 @@ struct Texts {
     }
 };
 
-// Steps a byte at a smaller and a larger size, and their ratio. Two costs
-// are not growth: what a longer text alone costs once (at most the bound's
-// constant part), taken off the larger; and log entries that a smaller text
-// never enters: an object's log is dropped when the object reads, unless it
-// outgrew its cap (1,024 entries below 64 KB), so an object that grows with
-// the text enters its entries only from some size on. The smaller text's
-// entries count at the larger one's rate, up to what the logs of two objects
-// growing with the text (the unit's and the fill's) hold back at their cap,
-// each entry at most 18 steps (work.hpp's budget of log entries).
+// Steps a byte at a smaller and a larger size, and their ratio. What is not
+// growth:
+// - what a longer text alone costs once (at most the bound's constant
+//   part), taken off the larger;
+// - log entries that a smaller text never enters: an object's log is
+//   dropped when the object reads, unless it outgrew its cap (1,024 entries
+//   below 64 KB), so an object that grows with the text enters its entries
+//   only from some size on. The smaller text's entries count at the larger
+//   one's rate, up to what the logs of two objects growing with the text
+//   (the unit's and the fill's) hold back at their cap, each entry at most
+//   18 steps (work.hpp's budget of log entries);
+// - with `slack`, steps counted by the block whose number depends on where
+//   the lines fall against the blocks: the top level classifies a 1 KB
+//   window two or three times (48 steps each), which moves a text from 0.23
+//   to 0.33 steps a byte from one size to another. kSlack, more than twice
+//   that, is taken off the larger text's steps a byte.
 constexpr double kHeldBack = 2 * 1024 * 18;
+constexpr double kSlack = 0.25;
 
 struct Growth {
     double small_rate, big_rate, held_back, ratio;
 };
 
-Growth growth_of(const Count& s, std::size_t small_size, const Count& b, std::size_t big_size) {
+Growth growth_of(const Count& s, std::size_t small_size, const Count& b, std::size_t big_size, double slack) {
     const std::uint64_t once = work::bound(0);
     const double big_rate = static_cast<double>(b.steps > once ? b.steps - once : 0) / static_cast<double>(big_size);
     const double held_back = std::clamp(
         b.entries * static_cast<double>(small_size) / static_cast<double>(big_size) - s.entries, 0.0, kHeldBack);
     const double small_rate = (static_cast<double>(s.steps) + held_back) / static_cast<double>(small_size);
-    return {small_rate, big_rate, held_back, big_rate / small_rate};
+    return {small_rate, big_rate, held_back, std::max(0.0, big_rate - slack) / small_rate};
 }
 
 void check_growth(std::size_t index, const Parser& parser, Texts& texts) {
@@ -369,24 +377,26 @@ void check_growth(std::size_t index, const Parser& parser, Texts& texts) {
     // A text that reads at one size and not at the other is read in other
     // ways (some elements count the units before them): not comparable.
     if (s.steps == 0 || s.read != b.read) return;
-    const Growth g = growth_of(s, small.size(), b, big.size());
+    const Growth g = growth_of(s, small.size(), b, big.size(), kSlack);
     const double growth = g.ratio, big_rate = g.big_rate;
     if (growth > kMargin) {
         // A growth, or a change at one size alone (a text of some length
-        // read another way): a growth goes on through the middle size.
+        // read another way): a growth goes on through the middle size (a
+        // weak one too, so without the slack).
         const std::string middle = own + texts.mid();
         const Count m = run(index, parser, middle, "the middle text", &pieces);
-        const Growth first = growth_of(s, small.size(), m, middle.size());
-        const Growth second = growth_of(m, middle.size(), b, big.size());
+        const Growth first = growth_of(s, small.size(), m, middle.size(), 0);
+        const Growth second = growth_of(m, middle.size(), b, big.size(), 0);
         if (m.read != s.read || first.ratio < kStepMargin || second.ratio < kStepMargin) {
             ++g_largest.changes;
             return;
         }
         std::fprintf(stderr,
                      "%s: %.3f steps a byte at %zu bytes (%llu steps, %.0f log entries' steps added), %.3f at %zu "
-                     "bytes (%llu steps), %.3fx; through %zu bytes (%llu steps): %.3fx then %.3fx\nbuilt from %s\n",
+                     "bytes (%llu steps), %.3fx less %.2f; through %zu bytes (%llu steps): %.3fx then %.3fx\n"
+                     "built from %s\n",
                      parser.name, g.small_rate, small.size(), static_cast<unsigned long long>(s.steps), g.held_back,
-                     g.big_rate, big.size(), static_cast<unsigned long long>(b.steps), growth, middle.size(),
+                     g.big_rate, big.size(), static_cast<unsigned long long>(b.steps), growth, kSlack, middle.size(),
                      static_cast<unsigned long long>(m.steps), first.ratio, second.ratio, pieces.describe().c_str());
         vantrel_fuzz::fail("steps a byte grew with the size");
     }
