@@ -21,15 +21,18 @@
 // grow with the size; one that reads a stretch again for each unit grows 4x
 // over 4x the size. The steps a byte at the large size must stay within
 // kMargin of those at the small size, with these allowances (growth_of):
-// - what a longer text alone costs once (memory set up for it) and
-//   log entries that only a longer text enters (an object's log is dropped
-//   when the object reads, unless it outgrew its cap);
+// - what a longer text alone costs once (memory set up for it), log
+//   entries that only a longer text enters (an object's log is dropped when
+//   the object reads, unless it outgrew its cap), and steps counted by the
+//   block, whose number depends on where lines fall against the blocks;
 // - the head and tail, which may cost less a byte than the units: with a
 //   parser's own head they are at most 424 bytes, which on 4 KB and more
 //   moves the ratio by less than 10%;
 // - a text that reads at one size and not at the other, which is read in
-//   other ways, is not compared; nor is a change at one size alone: a
-//   growth beyond kMargin must go on through the middle size.
+//   other ways, is not compared; nor is a change at one size alone (from
+//   some size on, an object can be read once more, in exact mode, which the
+//   bound allows): a growth beyond kMargin must go on through the middle
+//   size.
 //
 // The fuzzer is steered by features (libFuzzer's extra counters) in fine
 // logarithmic buckets, for each parser: the growth, the steps a byte at the
