@@ -2,15 +2,19 @@
 """Writes the seed corpus of every fuzz harness: the example configurations
 (whole, split into blocks, and the paths and destinations inside them), a small
 generated configuration, the hostile shapes of the benchmarks (a repeat count
-and a unit, as the differential harness reads them, a mode and a unit for the
-work harness, and the unit repeated), and the text literals of the C++ and
-Python tests, each sent to the harness of the parser it tests.
+and a unit, as the differential harness reads them, and the unit repeated),
+the text literals of the C++ and Python tests, each sent to the harness of the
+parser it tests, and for the work harness the hostile shapes, the hostile
+families of corvane/tests/work/counted.hpp and random heads, units and tails
+from the grammar's tokens, each as a mode byte and its pieces (see
+fuzz_work.cpp).
 
 usage: make_corpus.py OUTDIR
 """
 import ast
 import hashlib
 import pathlib
+import random
 import re
 import subprocess
 import sys
@@ -184,26 +188,117 @@ def seed_written(corpus, text):
                 pass
 
 
-def seed_hostile(corpus):
-    """The hostile shapes: for the differential harness a repeat count (first
-    byte) and the unit, for the whole-configuration harness the unit repeated."""
+# The work harness's input: a mode byte, then head, unit, tail, fill and end
+# split at 0xFF bytes; the mode's bits: each parser's own head first, the
+# unit and fill on one line, the larger sizes (fuzz_work.cpp).
+WORK_SEPARATOR = b"\xff"
+OWN_HEAD, ONE_LINE, LARGE = 1, 2, 4
+
+
+def work_input(mode, head, unit, tail="", fill="", end=""):
+    parts = [head, unit, tail] + ([fill, end] if fill or end else [])
+    return bytes([mode]) + WORK_SEPARATOR.join(p.encode("utf-8", "surrogatepass") if isinstance(p, str) else p
+                                               for p in parts)
+
+
+def import_hostile():
     sys.path.insert(0, str(ROOT / "bench"))
     try:
         import hostile
+        return hostile
     except ImportError:
-        return
+        return None
     finally:
         sys.path.pop(0)
-    heads = ["", "ltm virtual v {\n", "ltm pool p {\n", "ltm snatpool s {\n", "ltm data-group internal d {\n",
-             "auth partition a {\n", "ltm pool p {\n members {\n", "ltm virtual v {\n profiles {\n"]
+
+
+def seed_hostile(corpus):
+    """The hostile shapes: for the differential harness a repeat count (first
+    byte) and the unit, for the whole-configuration harness the unit
+    repeated, for the work harness the shape's pieces (a top-level shape read
+    inside every object too)."""
+    hostile = import_hostile()
+    if hostile is None:
+        return
     for shape in hostile.shapes():
         corpus.add_only("ltm_differential", bytes([20]) + (shape.head + shape.unit + shape.tail).encode())
         corpus.add_only("ltm", shape.text(2000))
-        # For the work harness: a head, the unit on its lines or on one, 64
-        # times (see fuzz_work.cpp).
-        head = heads.index(shape.head) if shape.head in heads else 0
-        one_line = 8 if shape.name.startswith("line ") else 0
-        corpus.add_only("work", bytes([4 << 4 | one_line | head]) + (shape.unit + shape.tail).encode())
+        mode = 0 if shape.head else OWN_HEAD
+        if shape.fill:
+            corpus.add_only("work", work_input(mode, shape.head, shape.unit, shape.tail, shape.fill, "\n"))
+        else:
+            corpus.add_only("work", work_input(mode, shape.head, shape.unit, shape.tail))
+
+
+def counted_families():
+    """(name, head, unit, tail, fill, end) of each family of counted.hpp, as
+    bytes: its literals are C++ byte strings."""
+    path = ROOT / "corvane" / "tests" / "work" / "counted.hpp"
+    text = path.read_text(encoding="latin-1") if path.exists() else ""
+    start = text.find("families()")
+    if start < 0:
+        return []
+    body = text[text.find("all = {", start) + len("all = {"):]
+    out, depth, entry = [], 0, None
+    i = 0
+    while i < len(body) and depth >= 0:
+        c = body[i]
+        if body.startswith("//", i):
+            i = body.find("\n", i)
+            continue
+        if c == '"':  # skip the literal: its braces are not the list's
+            j = i + 1
+            while body[j] != '"':
+                j += 2 if body[j] == "\\" else 1
+            i = j + 1
+            continue
+        if c == "{":
+            depth += 1
+            if depth == 1:
+                entry = i + 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                fields = cpp_literals(body[entry:i])
+                out.append([f.encode("latin-1", "replace") for f in fields])
+        i += 1
+    # The end (a newline unless given) follows only a fill.
+    return [f[:5] + [(f[5] if len(f) == 6 else b"\n") if f[4] else b""] for f in out if len(f) in (5, 6)]
+
+
+def seed_families(corpus):
+    """The hostile families, read by every parser after its own head, at both
+    sizes."""
+    for _name, head, unit, tail, fill, end in counted_families():
+        for mode in (OWN_HEAD, OWN_HEAD | LARGE):
+            corpus.add_only("work", work_input(mode, head, unit, tail, fill, end))
+
+
+def seed_pieces(corpus, count=300, seed=26):
+    """Heads, units and tails drawn from the grammar's tokens: heads that open
+    an object or a block in it, units of a few keywords and braces, tails
+    that close or leave open; a quarter with a fill after the tail."""
+    hostile = import_hostile()
+    if hostile is None:
+        return
+    rng = random.Random(seed)
+    heads = [head for _place, head, _reader in hostile.PLACES]
+    inner = sorted({i for blocks in hostile.INNER.values() for i in blocks})
+    tails = ["", "}", "}\n", "\n}\n", "{", "x", "\n", '"']
+    fills = [" ", "x", "\t", "{", "}", '"', "a b ", "\n"]
+    ends = ["\n", "}\n", "\n}\n", " { }\n"]
+    for _ in range(count):
+        head = rng.choice(heads)
+        if rng.random() < 0.3:
+            head += rng.choice(inner) + rng.choice(["\n", " "])
+        unit = "".join((rng.choice(hostile.KEYWORDS) if rng.random() < 0.5 else rng.choice(hostile.PUNCTUATION))
+                       + rng.choice(hostile.SEPARATORS) for _ in range(rng.randint(1, 4)))
+        mode = rng.choice([0, 0, OWN_HEAD, ONE_LINE, OWN_HEAD | ONE_LINE, LARGE])
+        if rng.random() < 0.25:
+            corpus.add_only("work", work_input(mode, head, unit, rng.choice(tails), rng.choice(fills),
+                                               rng.choice(ends)))
+        else:
+            corpus.add_only("work", work_input(mode, head, unit, rng.choice(tails)))
 
 
 def cpp_literals(text):
@@ -304,6 +399,8 @@ def main():
         if r.returncode == 0:
             seed_config(corpus, r.stdout)
     seed_hostile(corpus)
+    seed_families(corpus)
+    seed_pieces(corpus)
     tests = sorted((ROOT / "corvane" / "tests").glob("*_test.cpp"))
     tests += sorted((ROOT / "src" / "formats" / "tests").glob("*_test.cpp"))
     tests += sorted((ROOT / "tests").glob("test_*.py"))

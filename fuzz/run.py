@@ -25,6 +25,24 @@ MAX_LEN = {"ltm_path": 1024, "destination": 1024}
 VALUE_PROFILE = {"work"}
 
 
+# The first line of a failure: a sanitizer's or libFuzzer's report, a broken
+# property, or the parser library stopping at a broken premise.
+FAILURE = re.compile(r"ERROR:|property broken|runtime error|^corvane: ")
+LIBFUZZER_LINE = re.compile(r"^(#\d+\s|INFO:|MS:|base unit:|Running:|Executed |\s*$)")
+
+
+def failure_start(lines):
+    """Where a failing run's log says what went wrong: the first failure
+    line, after the harness's own account of it just before."""
+    first = next((i for i, l in enumerate(lines) if FAILURE.search(l)), None)
+    if first is None:
+        return max(0, len(lines) - 40)
+    start = first
+    while start > max(0, first - 10) and not LIBFUZZER_LINE.match(lines[start - 1]):
+        start -= 1
+    return start
+
+
 def run_one(build, name, seconds):
     exe = build / "fuzz" / f"fuzz_{name}"
     work = build / "fuzz-corpus" / name
@@ -82,8 +100,7 @@ def main():
             if rc != 0:
                 failed += 1
                 lines = log.read_text(errors="replace").splitlines()
-                start = next((i for i, l in enumerate(lines) if "ERROR:" in l or "property broken" in l
-                              or "runtime error" in l), max(0, len(lines) - 40))
+                start = failure_start(lines)
                 print("\n".join(lines[start:start + 40]))
                 print(f"  full log: {log}")
     if failed:
