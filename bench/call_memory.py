@@ -52,39 +52,21 @@ CALLS = [
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.
 CHILD = r"""
-import ctypes, gc, sys, vantrel
+import sys
+sys.path.insert(0, sys.argv[6])
+import shared, vantrel
 call, head, unit, tail, size = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 text = head + unit * max(1, (size - len(head) - len(tail)) // len(unit)) + tail
 n = len(text.encode("utf-8"))
-trim = ctypes.CDLL(None).malloc_trim
-def status(key):
-    with open("/proc/self/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1]) * 1024
-def settle():
-    gc.collect()
-    trim(0)
 code = compile(call, "<call>", "eval")
-settle()
-base = status("VmRSS")
-with open("/proc/self/clear_refs", "w") as f:
-    f.write("5")
-try:
-    result = eval(code)
-    message = 0
-except RuntimeError as e:
-    result = e
-    message = sys.getsizeof(str(e))
-peak = status("VmHWM") - base
-settle()
-held = status("VmRSS") - base
-print(n, peak, held, message)
+m = shared.call_memory(lambda: eval(code))
+print(n, m["peak"], m["held"], m["message"])
 """
 
 
 def measure(call, head, unit, tail, size, cpu=None):
-    cmd = [sys.executable, "-c", CHILD, call, head, unit, tail, str(size)]
+    cmd = [sys.executable, "-c", CHILD, call, head, unit, tail, str(size),
+           os.path.dirname(os.path.abspath(__file__))]
     if cpu is not None:
         cmd = ["taskset", "-c", str(cpu)] + cmd
     out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout

@@ -49,7 +49,6 @@ bench`).
 """
 import argparse
 import collections
-import ctypes
 import gc
 import json
 import os
@@ -60,6 +59,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import shared
 
 GROWTH_TARGET = 5.0
 MBPS_TARGET = 20.0
@@ -281,35 +282,10 @@ def reader_functions():
 
 def call_memory(text, parse):
     """The peak that parse(text) adds to the process beyond what it leaves
-    allocated with its result, or its exception, held, in bytes. Free memory
-    goes back to the system before the call and before what it leaves is
-    read, so that pages the allocator merely kept count neither way; the
-    kernel's high-water mark is reset just before the call."""
-    trim = ctypes.CDLL(None).malloc_trim
-
-    def status(key):
-        with open("/proc/self/status") as f:
-            for line in f:
-                if line.startswith(key + ":"):
-                    return int(line.split()[1]) * 1024
-
-    def settle():
-        gc.collect()
-        trim(0)
-
-    settle()
-    base = status("VmRSS")
-    with open("/proc/self/clear_refs", "w") as f:
-        f.write("5")
-    try:
-        held = parse(text)
-    except RuntimeError as e:
-        held = e
-    peak = status("VmHWM") - base
-    settle()
-    added = peak - (status("VmRSS") - base)
-    del held
-    return added
+    allocated with its result, or its exception, held, in bytes
+    (shared.call_memory)."""
+    m = shared.call_memory(lambda: parse(text))
+    return m["peak"] - m["held"]
 
 
 def memory_child(args):

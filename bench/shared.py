@@ -1,6 +1,8 @@
 """Set-up shared by the benchmark scripts: their common options, the generated
-benchmark configurations (cached under bench/out/) and best-of-n timing."""
+benchmark configurations (cached under bench/out/), best-of-n timing and the
+memory of one call."""
 import argparse
+import ctypes
 import gc
 import hashlib
 import json
@@ -97,3 +99,39 @@ def best_time(fn, repeats, pause_gc=False):
             if pause_gc:
                 gc.enable()
     return best
+
+
+def call_memory(call):
+    """What call() costs in memory, in bytes: the peak it adds to the process
+    (the kernel's high-water mark, reset just before the call), what it leaves
+    allocated with its result, or its exception, held, and the size of that
+    exception's message. Free memory goes back to the system before the call
+    and before what it leaves is read, so that pages the allocator merely
+    kept count neither way."""
+    trim = ctypes.CDLL(None).malloc_trim
+
+    def status(key):
+        with open("/proc/self/status") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1]) * 1024
+
+    def settle():
+        gc.collect()
+        trim(0)
+
+    settle()
+    base = status("VmRSS")
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    try:
+        held = call()
+        message = 0
+    except RuntimeError as e:
+        held = e
+        message = sys.getsizeof(str(e))
+    peak = status("VmHWM") - base
+    settle()
+    left = status("VmRSS") - base
+    del held
+    return {"peak": peak, "held": left, "message": message}
