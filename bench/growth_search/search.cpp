@@ -289,13 +289,20 @@ private:
                     elapsed(), static_cast<unsigned long long>(evaluations_),
                     static_cast<double>(evaluations_) / std::max(elapsed(), 1e-9), leads_.size(),
                     static_cast<unsigned long long>(found_again_));
-        for (std::size_t i = 0; i < parsers().size(); ++i) {
-            double best = 0;
-            for (const Entry& e : elites_[kWork][i]) best = std::max(best, e.score);
-            std::printf(" %s %.1f", parsers()[i].name, best);
-        }
+        print_best(kWork, 1);
+        std::printf("; largest growth short of a lead:");
+        print_best(kGrowth, 2);
         std::printf("\n");
         std::fflush(stdout);
+    }
+
+    // Per parser, the best score among the elites of one kind.
+    void print_best(std::size_t kind, int digits) const {
+        for (std::size_t i = 0; i < parsers().size(); ++i) {
+            double best = 0;
+            for (const Entry& e : elites_[kind][i]) best = std::max(best, e.score);
+            std::printf(" %s %.*f", parsers()[i].name, digits, best);
+        }
     }
 
     int finish(double searched) {
@@ -315,6 +322,7 @@ private:
             searched, static_cast<unsigned long long>(evaluations_),
             static_cast<double>(evaluations_) / std::max(searched, 1e-9), static_cast<unsigned long long>(o_.seed),
             leads_.size(), survived, static_cast<unsigned long long>(found_again_));
+        report_progress();
         for (const auto& l : leads_) {
             if (!l->survived) std::printf("dropped at the recheck: %s", describe(*l).c_str());
         }
