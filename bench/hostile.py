@@ -296,7 +296,7 @@ def memory_child(args):
     allocations below a size that grows with the blocks it has freed from
     memory it keeps), and a call after many others would find it in a state
     of theirs."""
-    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick)
+    catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick, probe=args.probe)
     parsers = reader_functions()
     big = int(args.big_mb * 1_000_000)
     for i, reader in json.load(sys.stdin):
@@ -321,10 +321,15 @@ def memory_in_fresh_interpreter(args, pairs):
     """call_memory's figures of (shape index, reader) pairs at the big size,
     measured in a new interpreter, where what this one holds (and has held)
     plays no part."""
+    # The same catalogue as this one's: the same options, the probe too (it
+    # adds the shared families).
     cmd = [sys.executable, __file__, "--memory-of", "--mixes", str(args.mixes), "--seed", str(args.seed),
-           "--big-mb", str(args.big_mb)] + (["--quick"] if args.quick else [])
-    out = subprocess.run(cmd, input=json.dumps(pairs), capture_output=True, text=True, check=True).stdout
-    return [int(x) for x in out.split()]
+           "--big-mb", str(args.big_mb)] + (["--quick"] if args.quick else []) + \
+          (["--probe", str(args.probe)] if args.probe is not None else [])
+    run = subprocess.run(cmd, input=json.dumps(pairs), capture_output=True, text=True, check=False)
+    if run.returncode != 0:
+        sys.exit(f"measuring the memory of the readings failed:\n{run.stderr}")
+    return [int(x) for x in run.stdout.split()]
 
 
 PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool": "snatpool",
