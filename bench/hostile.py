@@ -210,6 +210,12 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
               "ltm virtual v {\nprofiles { a { } }\n{", fill=" "),
         shape("a failing element after vlans", "ltm virtual v {\nvlans {\n", "ltm virtual v {\nvlans { a }\n{",
               fill="x"),
+        # Skipped blocks of tab-ended lines in an object left open: every
+        # word of the memo's pages gets five outcomes or more, kept one for
+        # each position (found by an attack on the memory bound).
+        shape("skipped blocks of five tab lines, left open", "x {a\tb\tc\td\te\t}", head="ltm virtual v {\n"),
+        shape("members' skipped blocks of five tab lines, left open", "x {a\tb\tc\td\te\t}",
+              head="ltm pool p {\n members {\n m {\n"),
     ]
     if long_lines:
         for unit in LINE_UNITS:

@@ -62,7 +62,7 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
         code = several.code(several.slot(pos & 63));
     } else {
         const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
-        code = p.lists[p.outcome[word]][rank];
+        code = p.tables[p.outcome[word]].code_at(rank);
     }
     out = Outcome::from_bits(absolute(code, pos));
     return true;
@@ -213,8 +213,14 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
             Several several{};
             several.add(held_code);
-            p.several.push_back(several);
-            p.outcome[word] = p.several.size() - 1;
+            if (p.spare != 0) {
+                p.outcome[word] = static_cast<std::uint64_t>(__builtin_ctzll(p.spare));
+                p.spare &= p.spare - 1;
+                p.several[p.outcome[word]] = several;
+            } else {
+                p.several.push_back(several);
+                p.outcome[word] = p.several.size() - 1;
+            }
             p.multi |= std::uint64_t{1} << word;
             choose(p, word, pos, code);
         }
@@ -262,24 +268,70 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
         }
         // A fifth outcome. The elements of a run of like chains, each ending
         // a few bytes after them, may still share four outcomes relative to
-        // each position; else the word keeps one for each position.
+        // each position; else the word gets a table of its outcomes.
         const Pos base = pos & ~Pos{63};
-        work::detail::add_global(work::Global::MemoEntries, 2);
+        const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
+        work::detail::call_global(work::Global::MemoEntries, 2 * 8 * (n + 1));
         std::vector<std::uint64_t> list;
-        list.reserve(static_cast<std::size_t>(__builtin_popcountll(p.bits[word])) + 1);
+        list.reserve(n + 1);
         for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
             const auto at = static_cast<unsigned>(__builtin_ctzll(b));
             list.push_back(absolute(several.code(several.slot(at)), base + at));
         }
         if (relative_slots(several, p.bits[word], base, list, pos, code)) return;
-        p.lists.push_back(std::move(list));
-        p.outcome[word] = p.lists.size() - 1;
+        Table table = Table::of(several, p.bits[word], i, code, pos);
+        work::detail::call_global(work::Global::MemoEntries, table.size(n + 1));
+        p.tables.push_back(std::move(table));
+        p.spare |= std::uint64_t{1} << p.outcome[word];
+        p.outcome[word] = p.tables.size() - 1;
         p.full |= std::uint64_t{1} << word;
+        return;
     }
-    auto& list = p.lists[p.outcome[word]];
-    const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & ((std::uint64_t{1} << i) - 1)));
-    work::detail::call_global(work::Global::MemoEntries, 8 * list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(rank), code);
+    Table& table = p.tables[p.outcome[word]];
+    const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
+    // The search of its codes, and the table written again a position longer.
+    work::detail::call_global(work::Global::MemoEntries, 8 * std::size_t{table.count()} + table.size(n + 1));
+    table = table.with(p.bits[word], i, code, pos);
+}
+
+ChainMemo::Table ChainMemo::Table::of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code,
+                                      Pos pos) {
+    // The Several's codes and choices, then the new position's as with().
+    const unsigned count = several.count();
+    const auto n = static_cast<std::size_t>(__builtin_popcountll(bits));
+    Table t;
+    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + 8 * count + n);
+    t.bytes_[0] = static_cast<std::uint8_t>(count);
+    for (unsigned j = 0; j < count; ++j) {
+        const std::uint64_t c = several.code(j);
+        std::memcpy(&t.bytes_[1 + 8 * j], &c, sizeof c);
+    }
+    std::size_t rank = 0;
+    for (std::uint64_t b = bits; b != 0; b &= b - 1, ++rank) {
+        t.bytes_[1 + 8 * count + rank] =
+            static_cast<std::uint8_t>(several.slot(static_cast<unsigned>(__builtin_ctzll(b))));
+    }
+    return t.with(bits, i, code, pos);
+}
+
+ChainMemo::Table ChainMemo::Table::with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const {
+    const unsigned count = this->count();
+    unsigned j = 0;
+    while (j < count && !fits(this->code(j), code, pos)) ++j;
+    const unsigned new_count = j == count ? count + 1 : count;
+    const auto n = static_cast<std::size_t>(__builtin_popcountll(bits));
+    const auto rank = static_cast<std::size_t>(__builtin_popcountll(bits & ((std::uint64_t{1} << i) - 1)));
+    Table t;
+    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + 8 * new_count + n + 1);
+    t.bytes_[0] = static_cast<std::uint8_t>(new_count);
+    std::memcpy(&t.bytes_[1], &bytes_[1], 8 * std::size_t{count});
+    if (j == count) std::memcpy(&t.bytes_[1 + 8 * count], &code, sizeof code);
+    const std::uint8_t* from = &bytes_[1 + 8 * count];
+    std::uint8_t* to = &t.bytes_[1 + 8 * new_count];
+    std::memcpy(to, from, rank);
+    to[rank] = static_cast<std::uint8_t>(j);
+    std::memcpy(to + rank + 1, from + rank, n - rank);
+    return t;
 }
 
 void ChainMemo::mark_pending(Chain kind, Pos pos) {

@@ -92,6 +92,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -264,8 +265,8 @@ private:
     // of like blocks each end a few bytes after their elements. A word whose
     // positions have several outcomes (a bit of `multi`) has instead the
     // index of its Several, where each position chooses one of four; one
-    // with more (a bit of `full` too) the index of its list in `lists`, one
-    // outcome a position.
+    // with more (a bit of `full` too) the index of its Table in `tables`,
+    // where each position chooses one of the word's distinct outcomes.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
     static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
@@ -299,6 +300,32 @@ private:
         }
     };
     static_assert(sizeof(Several) == 40);
+    // A word's outcomes when a Several cannot hold them: its distinct codes
+    // (as a Several keeps them, each maybe relative) and each Known
+    // position's choice among them, in the order of the positions, in one
+    // allocation of the exact size: a byte a position and 8 a code, where a
+    // list of one code a position took 8 and its slack.
+    class Table {
+    public:
+        // The table of `several` (the word's positions `bits`) with `code`
+        // added at position `i`.
+        static Table of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
+        // This table (the word's positions `bits`) with `code` added at `i`.
+        Table with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const;
+        unsigned count() const noexcept { return bytes_[0]; }
+        std::uint64_t code(unsigned j) const noexcept {
+            std::uint64_t c;
+            std::memcpy(&c, &bytes_[1 + 8 * j], sizeof c);
+            return c;
+        }
+        // The code of the position of this rank among the word's.
+        std::uint64_t code_at(std::size_t rank) const noexcept { return code(bytes_[1 + 8 * count() + rank]); }
+        // Its size with n positions.
+        std::size_t size(std::size_t n) const noexcept { return 1 + 8 * std::size_t{count()} + n; }
+
+    private:
+        std::unique_ptr<std::uint8_t[]> bytes_;  // the count, the codes, the choices
+    };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
         std::uint64_t failed[kPageWords];
@@ -307,7 +334,8 @@ private:
         std::uint64_t full;
         std::unique_ptr<std::uint64_t[]> failure;  // 0: none yet
         std::vector<Several> several;
-        std::vector<std::vector<std::uint64_t>> lists;
+        std::uint64_t spare;  // the Severals of words that have a table since, to be used again
+        std::vector<Table> tables;
     };
     struct PendingPage {
         std::uint64_t bits[kPageWords];

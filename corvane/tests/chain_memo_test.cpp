@@ -177,6 +177,14 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
     return a;
 }
 
+// `count` blocks of one element each, `spacing` apart, ending 1 to 5 bytes
+// after it in turn.
+std::vector<Step> mixed_blocks(Chain k, Pos first, Pos count, Pos spacing) {
+    std::vector<Step> out;
+    for (Pos n = 0; n < count; ++n) out = std::move(out) + like_blocks(k, first + n * spacing, 1, 1, 1 + n % 5, false);
+    return out;
+}
+
 // The log's cap for texts of these sizes: a sixty-fourth of the text in
 // entries, at least 1024.
 struct Cap {
@@ -260,6 +268,22 @@ const std::vector<Case>& cases() {
                 like_blocks(B, 190, 1, 1, 60, false) + std::vector<Step>{
                     ends_after(B, 128, 6, 8, 8), ends_after(B, 185, 5), ends_after(B, 190, 60),
                     unknown(B, 186, 4), unknown(B, 191),
+            }},
+            // Blocks of five lengths, each ending where no other does: more
+            // outcomes than a word holds in either form, so the word keeps a
+            // table, which grows with positions between those it has, with
+            // outcomes it has and new ones; a word after it then takes the
+            // first one's place for several outcomes.
+            {"a word's table keeps each position's outcome as it grows", 0,
+                mixed_blocks(B, 256, 16, 4) + like_blocks(B, 258, 1, 1, 3, false) +
+                like_blocks(B, 310, 1, 1, 1, false) + like_blocks(B, 299, 1, 1, 40, true) +
+                like_blocks(B, 320, 1, 1, 10, false) + like_blocks(B, 321, 1, 1, 20, false) +
+                like_blocks(B, 322, 1, 1, 10, false) + std::vector<Step>{
+                    ends_after(B, 256, 1), ends_after(B, 260, 2), ends_after(B, 264, 3), ends_after(B, 268, 4),
+                    ends_after(B, 272, 5), ends_after(B, 276, 1), ends_after(B, 316, 1), ends_after(B, 258, 3),
+                    ends_after(B, 310, 1), known(B, 299, chain_error(339)),
+                    unknown(B, 257), unknown(B, 259), unknown(B, 298), unknown(B, 311), unknown(B, 319),
+                    ends_after(B, 320, 10), ends_after(B, 321, 20), known(B, 322, end_at(332)), unknown(B, 323),
             }},
             {"each field of an outcome survives the log", 0, {
                 begin(V),

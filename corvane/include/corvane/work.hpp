@@ -70,13 +70,15 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // with its failures' errors (512 bytes, 8 steps) and a pending page (520
     // bytes, 9 steps); log buffers that double from 2 KB up to the cap of an
     // eighth of the text (less than twice it in all).
-    {(kChainKinds * (26 + 8 + 9) * 64 + 4095) / 4096 + 1, kChainKinds * (26 + 8 + 9) + 4 * 128},
+    {(kChainKinds * (26 + 8 + 9) * 64 + 4095) / 4096 + 1, kChainKinds*(26 + 8 + 9) + 4 * 128},
     // For each logged element reading: its entry entered (two
     // slots for a failure), its outcome kept (1) in a word of several
-    // outcomes (a list made, 1, and up to 63 others moved, 8), settled once
+    // outcomes (a Several made, 1, or its word's outcomes tried relative to
+    // their positions and made a table, 16 + 2, or a table of up to 64
+    // codes searched and written again, 8 + 10: 18 at most), settled once
     // when it waited (3), and the ends of the chains it starts (one step
     // each); for each top-level item, the end of its word list.
-    {64 * (kChainKinds * (2 + 1 + 1 + 8 + 3 + kChainsAReading) + 1), 64},
+    {64 * (kChainKinds * (2 + 1 + 18 + 3 + kChainsAReading) + 1), 64},
     // Each element reading that succeeds keeps at most one value, which is
     // kept, moved once, copied into the configuration, freed, and counted
     // once more where a list of values is replaced (5); each object tried
