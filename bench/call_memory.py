@@ -48,6 +48,13 @@ CALLS = [
     # not, and the parse holds little).
     ('Virtual("ltm virtual v {\\n profiles {\\n" + "{} " * (2 * k + 1) + "\\n}\\n")', "vantrel.Virtual(text)",
      "ltm virtual v {\n profiles {\n", "{} {} ", "{} \n}\n"),
+    # An object left open over skipped blocks of five short lines: the parse
+    # remembers, for each line, where its block ends, five ends in most
+    # 64-byte stretches.
+    ('Virtual("ltm virtual v {\\n" + "x {a\\tb\\tc\\td\\te\\t}" * k)', "vantrel.Virtual(text)",
+     "ltm virtual v {\n", "x {a\tb\tc\td\te\t}", ""),
+    ('Pool("ltm pool p {\\n members {\\n m {\\n" + "x {a\\tb\\tc\\td\\te\\t}" * k)', "vantrel.Pool(text)",
+     "ltm pool p {\n members {\n m {\n", "x {a\tb\tc\td\te\t}", ""),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.
