@@ -49,7 +49,7 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
     const KnownPage& p = *pages[page];
     const std::size_t word = (pos >> 6) & (kPageWords - 1);
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
-    if ((p.failed[word] & bit) != 0) {
+    if (p.failed_at(word, bit)) {
         out = p.failure ? Outcome::from_bits(p.failure[word]) : plain_failure();
         return true;
     }
@@ -57,12 +57,14 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
     std::uint64_t code;
     if ((p.multi >> word & 1) == 0) {
         code = p.outcome[word];
-    } else if ((p.full >> word & 1) == 0) {
-        const Several& several = p.several[p.outcome[word]];
-        code = several.code(several.slot(pos & 63));
     } else {
         const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
-        code = p.tables[p.outcome[word]].code_at(rank);
+        if ((p.full >> word & 1) == 0) {
+            const Several& several = p.several[p.outcome[word]];
+            code = several.code(several.slot(rank), pos & ~Pos{63});
+        } else {
+            code = p.tables[p.outcome[word]].code_at(rank, pos & ~Pos{63});
+        }
     }
     out = Outcome::from_bits(absolute(code, pos));
     return true;
@@ -168,6 +170,10 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     const std::uint64_t code = plain ? plain_failure().bits() : outcome.bits();
     if (outcome.type() == Outcome::Type::ElementError || plain) {
         CORVANE_WORK_CHECK((p.bits[word] & bit) == 0, "two outcomes at one position");
+        if (!p.failed) {
+            p.failed = std::make_unique<std::uint64_t[]>(kPageWords);
+            work::detail::call_global(work::Global::MemoPages, kPageWords * sizeof(std::uint64_t));
+        }
         if (plain && !p.failure) {
             p.failed[word] |= bit;
             return;
@@ -182,14 +188,14 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             }
         }
         if (p.failure[word] == 0 || p.failure[word] == code) {
-            CORVANE_WORK_CHECK((p.failed[word] & bit) == 0 || p.failure[word] == code, "two outcomes at one position");
+            CORVANE_WORK_CHECK(!p.failed_at(word, bit) || p.failure[word] == code, "two outcomes at one position");
             p.failure[word] = code;
             p.failed[word] |= bit;
             return;
         }
         // A second failure in the word: kept with the other outcomes.
     }
-    CORVANE_WORK_CHECK((p.failed[word] & bit) == 0, "two outcomes at one position");
+    CORVANE_WORK_CHECK(!p.failed_at(word, bit), "two outcomes at one position");
     if ((p.bits[word] & bit) != 0) {
         // Known already: the outcome from a position is always the same.
         [[maybe_unused]] Outcome held_outcome = Outcome::end(0);
@@ -209,20 +215,22 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             // ... relative to each position, as it turns out.
             p.outcome[word] = relative_to(code, pos) | kRelative;
         } else {
-            // A word of several outcomes: each position chooses one of four.
-            work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
-            Several several{};
-            several.add(held_code);
-            if (p.spare != 0) {
-                p.outcome[word] = static_cast<std::uint64_t>(__builtin_ctzll(p.spare));
-                p.spare &= p.spare - 1;
-                p.several[p.outcome[word]] = several;
+            // A word of several outcomes: each position chooses one of four,
+            // or, where they are many or far, the word keeps a table.
+            const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
+            const std::uint32_t held_short = Several::shorten(held_code, pos & ~Pos{63});
+            if (n >= kSeveralPositions || held_short == 0) {
+                Table table = Table::of_one(held_code, p.bits[word], pos & 63, code, pos);
+                work::detail::call_global(work::Global::MemoEntries, table.size(n + 1));
+                make_table(p, word, std::move(table));
             } else {
-                p.several.push_back(several);
-                p.outcome[word] = p.several.size() - 1;
+                work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
+                Several several{};
+                several.codes[0] = held_short;
+                p.outcome[word] = new_several(p, several);
+                p.multi |= std::uint64_t{1} << word;
+                choose(p, word, pos, code);
             }
-            p.multi |= std::uint64_t{1} << word;
-            choose(p, word, pos, code);
         }
     } else {
         choose(p, word, pos, code);
@@ -230,65 +238,97 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     p.bits[word] |= bit;
 }
 
-bool ChainMemo::relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes,
-                               Pos pos, std::uint64_t code) noexcept {
-    Several out{};
-    auto place = [&](std::uint64_t relative, unsigned at) {
-        if (relative == 0) return false;
-        relative |= kRelative;
-        const unsigned count = out.count();
-        unsigned slot = 0;
-        while (slot < count && out.code(slot) != relative) ++slot;
-        if (slot == 4) return false;
-        if (slot == count) out.add(relative);
-        out.choose(at, slot);
-        return true;
-    };
-    std::size_t i = 0;
-    for (std::uint64_t b = bits; b != 0; b &= b - 1, ++i) {
-        const auto at = static_cast<unsigned>(__builtin_ctzll(b));
-        if (!place(relative_to(codes[i], base + at), at)) return false;
+std::size_t ChainMemo::new_several(KnownPage& p, const Several& several) {
+    if (p.spare != 0) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(p.spare));
+        p.spare &= p.spare - 1;
+        p.several[at] = several;
+        return at;
     }
-    if (!place(relative_to(code, pos), pos & 63)) return false;
+    // A quarter more room at a time, not twice: the list is most of what a
+    // page of many chains' ends holds. Its copies are counted.
+    if (p.several.size() == p.several.capacity()) {
+        const std::size_t capacity = p.several.size() + p.several.size() / 4 + 2;
+        work::detail::call_global(work::Global::MemoEntries, capacity * sizeof(Several));
+        p.several.reserve(capacity);
+    }
+    p.several.push_back(several);
+    return p.several.size() - 1;
+}
+
+void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table) {
+    if ((p.multi >> word & 1) != 0) p.spare |= std::uint64_t{1} << p.outcome[word];
+    p.tables.push_back(std::move(table));
+    p.outcome[word] = p.tables.size() - 1;
+    p.multi |= std::uint64_t{1} << word;
+    p.full |= std::uint64_t{1} << word;
+}
+
+bool ChainMemo::relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes) {
+    // `bits`: the word's positions with the new one; `codes`: their outcomes
+    // by rank.
+    Several out{};
+    std::size_t rank = 0;
+    for (std::uint64_t b = bits; b != 0; b &= b - 1, ++rank) {
+        const auto at = static_cast<unsigned>(__builtin_ctzll(b));
+        const std::uint64_t relative = relative_to(codes[rank], base + at);
+        if (relative == 0) return false;
+        const std::uint32_t s = Several::shorten(relative | kRelative, base);
+        if (s == 0) return false;
+        unsigned slot = 0;
+        while (slot < 4 && out.codes[slot] != 0 && out.codes[slot] != s) ++slot;
+        if (slot == 4) return false;
+        out.codes[slot] = s;
+        out.choices |= std::uint64_t{slot} << (2 * rank);
+    }
     several = out;
     return true;
 }
 
 void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code) {
     const unsigned i = pos & 63;
+    const Pos base = pos & ~Pos{63};
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
+    const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
     if ((p.full >> word & 1) == 0) {
         Several& several = p.several[p.outcome[word]];
         const unsigned count = several.count();
         unsigned slot = 0;
-        while (slot < count && !fits(several.code(slot), code, pos)) ++slot;
-        if (slot < 4) {
-            if (slot == count) several.add(code);
-            several.choose(i, slot);
-            return;
+        while (slot < count && !fits(several.code(slot, base), code, pos)) ++slot;
+        if (n < kSeveralPositions) {
+            if (slot < count) {
+                several.insert(rank, n, slot);
+                return;
+            }
+            const std::uint32_t s = slot < 4 ? Several::shorten(code, base) : 0;
+            if (s != 0) {
+                several.codes[slot] = s;
+                several.insert(rank, n, slot);
+                return;
+            }
         }
-        // A fifth outcome. The elements of a run of like chains, each ending
-        // a few bytes after them, may still share four outcomes relative to
+        // A fifth outcome, one that lies far, or a position past what a
+        // Several holds. The elements of a run of like chains, each ending a
+        // few bytes after them, may still share four outcomes relative to
         // each position; else the word gets a table of its outcomes.
-        const Pos base = pos & ~Pos{63};
-        const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
         work::detail::call_global(work::Global::MemoEntries, 2 * 8 * (n + 1));
-        std::vector<std::uint64_t> list;
-        list.reserve(n + 1);
-        for (std::uint64_t b = p.bits[word]; b != 0; b &= b - 1) {
-            const auto at = static_cast<unsigned>(__builtin_ctzll(b));
-            list.push_back(absolute(several.code(several.slot(at)), base + at));
+        if (n < kSeveralPositions) {
+            std::vector<std::uint64_t> list;
+            list.reserve(n + 1);
+            std::size_t r = 0;
+            for (std::uint64_t b = p.bits[word] | bit; b != 0; b &= b - 1) {
+                const auto at = static_cast<unsigned>(__builtin_ctzll(b));
+                list.push_back(at == i ? code : absolute(several.code(several.slot(r++), base), base + at));
+            }
+            if (relative_slots(several, p.bits[word] | bit, base, list)) return;
         }
-        if (relative_slots(several, p.bits[word], base, list, pos, code)) return;
         Table table = Table::of(several, p.bits[word], i, code, pos);
         work::detail::call_global(work::Global::MemoEntries, table.size(n + 1));
-        p.tables.push_back(std::move(table));
-        p.spare |= std::uint64_t{1} << p.outcome[word];
-        p.outcome[word] = p.tables.size() - 1;
-        p.full |= std::uint64_t{1} << word;
+        make_table(p, word, std::move(table));
         return;
     }
     Table& table = p.tables[p.outcome[word]];
-    const auto n = static_cast<std::size_t>(__builtin_popcountll(p.bits[word]));
     // The search of its codes, and the table written again a position longer.
     work::detail::call_global(work::Global::MemoEntries, 8 * std::size_t{table.count()} + table.size(n + 1));
     table = table.with(p.bits[word], i, code, pos);
@@ -296,38 +336,68 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
 
 ChainMemo::Table ChainMemo::Table::of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code,
                                       Pos pos) {
-    // The Several's codes and choices, then the new position's as with().
+    // The Several's codes (short) and choices, then the new position's as
+    // with().
     const unsigned count = several.count();
     const auto n = static_cast<std::size_t>(__builtin_popcountll(bits));
     Table t;
-    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + 8 * count + n);
+    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + 4 * count + n);
     t.bytes_[0] = static_cast<std::uint8_t>(count);
-    for (unsigned j = 0; j < count; ++j) {
-        const std::uint64_t c = several.code(j);
-        std::memcpy(&t.bytes_[1 + 8 * j], &c, sizeof c);
+    std::memcpy(&t.bytes_[1], several.codes, 4 * std::size_t{count});
+    for (std::size_t rank = 0; rank < n; ++rank) t.bytes_[1 + 4 * count + rank] = static_cast<std::uint8_t>(several.slot(rank));
+    return t.with(bits, i, code, pos);
+}
+
+ChainMemo::Table ChainMemo::Table::of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code,
+                                          Pos pos) {
+    const auto n = static_cast<std::size_t>(__builtin_popcountll(bits));
+    const std::uint32_t s = Several::shorten(held, pos & ~Pos{63});
+    const std::size_t width = s != 0 ? 4 : 8;
+    Table t;
+    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + width + n);
+    t.bytes_[0] = s != 0 ? 1 : 0x81;
+    if (s != 0) {
+        std::memcpy(&t.bytes_[1], &s, sizeof s);
+    } else {
+        std::memcpy(&t.bytes_[1], &held, sizeof held);
     }
-    std::size_t rank = 0;
-    for (std::uint64_t b = bits; b != 0; b &= b - 1, ++rank) {
-        t.bytes_[1 + 8 * count + rank] =
-            static_cast<std::uint8_t>(several.slot(static_cast<unsigned>(__builtin_ctzll(b))));
-    }
+    std::memset(&t.bytes_[1 + width], 0, n);
     return t.with(bits, i, code, pos);
 }
 
 ChainMemo::Table ChainMemo::Table::with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const {
+    const Pos base = pos & ~Pos{63};
     const unsigned count = this->count();
     unsigned j = 0;
-    while (j < count && !fits(this->code(j), code, pos)) ++j;
-    const unsigned new_count = j == count ? count + 1 : count;
+    while (j < count && !fits(this->code(j, base), code, pos)) ++j;
+    const bool added = j == count;
+    const std::uint32_t s = added && !wide() ? Several::shorten(code, base) : 0;
+    // A code that is not short makes every code wide.
+    const bool wide = this->wide() || (added && s == 0);
+    const std::size_t width = wide ? 8 : 4;
+    const unsigned new_count = added ? count + 1 : count;
     const auto n = static_cast<std::size_t>(__builtin_popcountll(bits));
     const auto rank = static_cast<std::size_t>(__builtin_popcountll(bits & ((std::uint64_t{1} << i) - 1)));
     Table t;
-    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + 8 * new_count + n + 1);
-    t.bytes_[0] = static_cast<std::uint8_t>(new_count);
-    std::memcpy(&t.bytes_[1], &bytes_[1], 8 * std::size_t{count});
-    if (j == count) std::memcpy(&t.bytes_[1 + 8 * count], &code, sizeof code);
-    const std::uint8_t* from = &bytes_[1 + 8 * count];
-    std::uint8_t* to = &t.bytes_[1 + 8 * new_count];
+    t.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(1 + width * new_count + n + 1);
+    t.bytes_[0] = static_cast<std::uint8_t>(new_count | (wide ? 0x80 : 0));
+    if (wide == this->wide()) {
+        std::memcpy(&t.bytes_[1], &bytes_[1], width * count);
+    } else {
+        for (unsigned k = 0; k < count; ++k) {
+            const std::uint64_t c = this->code(k, base);
+            std::memcpy(&t.bytes_[1 + 8 * k], &c, sizeof c);
+        }
+    }
+    if (added) {
+        if (wide) {
+            std::memcpy(&t.bytes_[1 + 8 * count], &code, sizeof code);
+        } else {
+            std::memcpy(&t.bytes_[1 + 4 * count], &s, sizeof s);
+        }
+    }
+    const std::uint8_t* from = &bytes_[1 + this->width() * count];
+    std::uint8_t* to = &t.bytes_[1 + width * new_count];
     std::memcpy(to, from, rank);
     to[rank] = static_cast<std::uint8_t>(j);
     std::memcpy(to + rank + 1, from + rank, n - rank);

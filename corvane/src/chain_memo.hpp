@@ -256,7 +256,7 @@ private:
     };
 
     // One page of positions of one chain kind: those whose element failed
-    // (`failed`), with the error of each 64-position word when it is not the
+    // (`failed`, made for the first), with the error of each 64-position word when it is not the
     // plain one (`failure`, made for the first such error: the kinds that
     // keep their elements' errors), and the other Known positions (`bits`)
     // with the outcome of each word. Failures and the ends after them, a few
@@ -271,68 +271,100 @@ private:
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
     static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
     static constexpr std::uint64_t kRelative = std::uint64_t{1} << 47;
-    // Four outcomes in 48 bits each (kRelative is their highest), a slot with
-    // none being 0, which no kept outcome is, and each position's choice.
+    // Up to four outcomes of a word of up to kSeveralPositions Known
+    // positions, each in 32 bits (short: its value as it is when small, else
+    // less the word's first position), a slot with none being 0, which no
+    // kept outcome is; and each position's choice in two bits, by its rank
+    // among the word's Known positions. 24 bytes where a word holds a few
+    // chains' ends: the four codes whole and a choice for each of its 64
+    // positions took 40.
+    static constexpr unsigned kSeveralPositions = 32;
     struct Several {
-        std::uint64_t low, high;  // the two bits of each position's choice
-        std::uint32_t code_low[4];
-        std::uint16_t code_high[4];
+        std::uint64_t choices;  // two bits a rank
+        std::uint32_t codes[4];
 
-        unsigned slot(unsigned i) const noexcept {
-            return static_cast<unsigned>((low >> i & 1) | (high >> i & 1) << 1);
+        // `code` in 32 bits for a word that begins at `base`, or 0 when it
+        // does not fit.
+        static std::uint32_t shorten(std::uint64_t code, Pos base) noexcept {
+            constexpr Pos kSmall = Pos{1} << 21;
+            const auto value = static_cast<Pos>(code);
+            const auto high = static_cast<std::uint32_t>((code >> 32) & 0x1FF) << 22 |
+                              static_cast<std::uint32_t>(code >> 47 & 1) << 31;
+            if (value < kSmall) return high | value;
+            if (value >= base && value - base < kSmall) return high | std::uint32_t{1} << 21 | (value - base);
+            return 0;
         }
-        std::uint64_t code(unsigned slot) const noexcept {
-            return std::uint64_t{code_low[slot]} | std::uint64_t{code_high[slot]} << 32;
+        static std::uint64_t widen(std::uint32_t s, Pos base) noexcept {
+            const Pos value = (s >> 21 & 1) != 0 ? base + (s & 0x1FFFFF) : (s & 0x1FFFFF);
+            return std::uint64_t{value} | std::uint64_t{s >> 22 & 0x1FF} << 32 | std::uint64_t{s >> 31} << 47;
         }
+        unsigned slot(std::size_t rank) const noexcept { return static_cast<unsigned>(choices >> (2 * rank) & 3); }
+        std::uint64_t code(unsigned slot, Pos base) const noexcept { return widen(codes[slot], base); }
         unsigned count() const noexcept {
             unsigned n = 0;
-            while (n < 4 && code(n) != 0) ++n;
+            while (n < 4 && codes[n] != 0) ++n;
             return n;
         }
-        void add(std::uint64_t code) noexcept {
-            const unsigned n = count();
-            code_low[n] = static_cast<std::uint32_t>(code);
-            code_high[n] = static_cast<std::uint16_t>(code >> 32);
-        }
-        void choose(unsigned i, unsigned slot) noexcept {
-            low |= std::uint64_t{slot & 1u} << i;
-            high |= std::uint64_t{slot >> 1} << i;
+        // A position of `rank` among the word's `n` (it not counted) takes `slot`.
+        void insert(std::size_t rank, std::size_t n, unsigned slot) noexcept {
+            const std::uint64_t below = rank == 0 ? 0 : choices & (~std::uint64_t{0} >> (64 - 2 * rank));
+            const std::uint64_t above = rank == n ? 0 : choices >> (2 * rank) << (2 * rank + 2);
+            choices = below | std::uint64_t{slot} << (2 * rank) | above;
         }
     };
-    static_assert(sizeof(Several) == 40);
+    static_assert(sizeof(Several) == 24);
     // A word's outcomes when a Several cannot hold them: its distinct codes
-    // (as a Several keeps them, each maybe relative) and each Known
-    // position's choice among them, in the order of the positions, in one
-    // allocation of the exact size: a byte a position and 8 a code, where a
-    // list of one code a position took 8 and its slack.
+    // (as a Several keeps them, each maybe relative; in 32 bits while every
+    // one is short, else in 64) and each Known position's choice among them,
+    // in the order of the positions, in one allocation of the exact size: a
+    // byte a position and 4 or 8 a code, where a list of one code a position
+    // took 8 and its slack.
     class Table {
     public:
         // The table of `several` (the word's positions `bits`) with `code`
         // added at position `i`.
         static Table of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
+        // The table of a word whose positions `bits` have the one outcome
+        // `held`, with `code` added at `i`.
+        static Table of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
         // This table (the word's positions `bits`) with `code` added at `i`.
         Table with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const;
-        unsigned count() const noexcept { return bytes_[0]; }
-        std::uint64_t code(unsigned j) const noexcept {
+        unsigned count() const noexcept { return bytes_[0] & 0x7F; }
+        // The j-th code, of a word that begins at `base`.
+        std::uint64_t code(unsigned j, Pos base) const noexcept {
+            if (!wide()) {
+                std::uint32_t s;
+                std::memcpy(&s, &bytes_[1 + 4 * j], sizeof s);
+                return Several::widen(s, base);
+            }
             std::uint64_t c;
             std::memcpy(&c, &bytes_[1 + 8 * j], sizeof c);
             return c;
         }
         // The code of the position of this rank among the word's.
-        std::uint64_t code_at(std::size_t rank) const noexcept { return code(bytes_[1 + 8 * count() + rank]); }
+        std::uint64_t code_at(std::size_t rank, Pos base) const noexcept {
+            return code(bytes_[1 + width() * count() + rank], base);
+        }
         // Its size with n positions.
-        std::size_t size(std::size_t n) const noexcept { return 1 + 8 * std::size_t{count()} + n; }
+        std::size_t size(std::size_t n) const noexcept { return 1 + width() * std::size_t{count()} + n; }
 
     private:
-        std::unique_ptr<std::uint8_t[]> bytes_;  // the count, the codes, the choices
+        bool wide() const noexcept { return (bytes_[0] & 0x80) != 0; }
+        std::size_t width() const noexcept { return wide() ? 8 : 4; }
+        std::unique_ptr<std::uint8_t[]> bytes_;  // the count (and wide: 0x80), the codes, the choices
     };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
-        std::uint64_t failed[kPageWords];
         std::uint64_t outcome[kPageWords];
         std::uint64_t multi;
         std::uint64_t full;
+        // Made for the page's first failure: the chains of many kinds never
+        // fail an element on most pages.
+        std::unique_ptr<std::uint64_t[]> failed;
         std::unique_ptr<std::uint64_t[]> failure;  // 0: none yet
+        bool failed_at(std::size_t word, std::uint64_t bit) const noexcept {
+            return failed && (failed[word] & bit) != 0;
+        }
         std::vector<Several> several;
         std::uint64_t spare;  // the Severals of words that have a table since, to be used again
         std::vector<Table> tables;
@@ -342,7 +374,7 @@ private:
         std::uint64_t words;  // a bit for each word with a pending position
     };
     // The sizes that the budget of work::Global::MemoPages counts.
-    static_assert(sizeof(KnownPage) <= 26 * 64 && kPageWords * sizeof(std::uint64_t) <= 8 * 64 &&
+    static_assert(sizeof(KnownPage) <= 18 * 64 && kPageWords * sizeof(std::uint64_t) <= 8 * 64 &&
                   sizeof(PendingPage) <= 9 * 64);
 
     bool lookup(Chain kind, Pos pos, Outcome& out) const noexcept;
@@ -356,8 +388,9 @@ private:
     void commit_since(std::uint64_t mark);
     void mark_known(Chain kind, Pos pos, Outcome outcome, bool plain = false);
     void choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code);
-    static bool relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes,
-                               Pos pos, std::uint64_t code) noexcept;
+    static bool relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes);
+    std::size_t new_several(KnownPage& p, const Several& several);
+    void make_table(KnownPage& p, std::size_t word, Table table);
     void mark_pending(Chain kind, Pos pos);
     void settle_pending(Chain kind, Outcome outcome);
     void held(Pos pos) noexcept {

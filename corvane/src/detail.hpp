@@ -78,9 +78,10 @@ public:
     static constexpr std::ptrdiff_t kValueAllowance = 64 * 1024;
     void begin_object(Sv s) noexcept { value_limit_ = pos_of(s.data()) - kValueAllowance; }
     bool keep_value(Sv at, std::size_t bytes) noexcept {
-        // value_limit_: the object's start, plus the values kept so far, less
-        // the allowance; it may not pass the reading's position.
-        value_limit_ += static_cast<std::ptrdiff_t>(bytes);
+        // value_limit_: the object's start, plus twice the values kept so
+        // far (a list's storage may be twice its values), less the
+        // allowance; it may not pass the reading's position.
+        value_limit_ += 2 * static_cast<std::ptrdiff_t>(bytes);
         if (value_limit_ <= pos_of(at.data()) || mode_ == Mode::Exact) return true;
         partial_ = true;
         return false;

@@ -285,6 +285,42 @@ const std::vector<Case>& cases() {
                     unknown(B, 257), unknown(B, 259), unknown(B, 298), unknown(B, 311), unknown(B, 319),
                     ends_after(B, 320, 10), ends_after(B, 321, 20), known(B, 322, end_at(332)), unknown(B, 323),
             }},
+            // Two chains on alternate positions of one word: past 32 known
+            // positions a word's outcomes go to a table, whether it held one
+            // outcome or a Several till then.
+            {"a word of many positions with two outcomes", 0, {
+                begin(W), read(W, 512, 32, 2), end(W, end_at(700)), commit_all(),
+                begin(W), read(W, 513, 32, 2), end(W, end_at(800)), commit_all(),
+                begin(W), read(W, 576, 20, 2), end(W, end_at(700)), commit_all(),
+                begin(W), read(W, 577, 20, 2), end(W, chain_error(900, ErrorKind::IsA)), commit_all(),
+                known(W, 512, end_at(700), 32, 2), known(W, 513, end_at(800), 32, 2),
+                known(W, 576, end_at(700), 20, 2), known(W, 577, chain_error(900, ErrorKind::IsA), 20, 2),
+                unknown(W, 616, 24),
+            }},
+            // Ends more than 2 MB past a word do not fit the short codes of a
+            // Several: the word keeps a table of wide codes at once, or when
+            // the first such end comes.
+            {"outcomes that lie far from their word", 0, {
+                begin(B), read(B, 1u << 22), end(B, end_at((1u << 22) + (3u << 21))), commit_all(),
+                begin(B), read(B, (1u << 22) + 5), end(B, end_at((1u << 22) + 10)), commit_all(),
+                begin(B), read(B, (1u << 22) + 9), end(B, chain_error((1u << 22) + 20)), commit_all(),
+                begin(B), read(B, (1u << 22) + 64), end(B, end_at((1u << 22) + 70)), commit_all(),
+                begin(B), read(B, (1u << 22) + 65), end(B, end_at((1u << 22) + 72)), commit_all(),
+                begin(B), read(B, (1u << 22) + 66), end(B, end_at((1u << 22) + 200)), commit_all(),
+                begin(B), read(B, (1u << 22) + 67), end(B, end_at((1u << 22) + 300)), commit_all(),
+                begin(B), read(B, (1u << 22) + 68), end(B, end_at((1u << 22) + 400)), commit_all(),
+                begin(B), read(B, (1u << 22) + 69), end(B, end_at((1u << 22) + (5u << 21))), commit_all(),
+                begin(B), read(B, (1u << 22) + 70), end(B, end_at((1u << 22) + 72)), commit_all(),
+                known(B, 1u << 22, end_at((1u << 22) + (3u << 21))), known(B, (1u << 22) + 5, end_at((1u << 22) + 10)),
+                known(B, (1u << 22) + 9, chain_error((1u << 22) + 20)),
+                known(B, (1u << 22) + 64, end_at((1u << 22) + 70)), known(B, (1u << 22) + 65, end_at((1u << 22) + 72)),
+                known(B, (1u << 22) + 66, end_at((1u << 22) + 200)),
+                known(B, (1u << 22) + 67, end_at((1u << 22) + 300)),
+                known(B, (1u << 22) + 68, end_at((1u << 22) + 400)),
+                known(B, (1u << 22) + 69, end_at((1u << 22) + (5u << 21))),
+                known(B, (1u << 22) + 70, end_at((1u << 22) + 72)),
+                unknown(B, (1u << 22) + 1, 4), unknown(B, (1u << 22) + 71),
+            }},
             {"each field of an outcome survives the log", 0, {
                 begin(V),
                 fail(V, 10, element_error(0)),
