@@ -216,6 +216,16 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         shape("skipped blocks of five tab lines, left open", "x {a\tb\tc\td\te\t}", head="ltm virtual v {\n"),
         shape("members' skipped blocks of five tab lines, left open", "x {a\tb\tc\td\te\t}",
               head="ltm pool p {\n members {\n m {\n"),
+        # Open profile entries that swallow the next entry's header, and
+        # member entries of unknown lines: chains of four or five kinds end
+        # on every word of the memo's pages, each word with several ends
+        # (found by a second attack on the memory bound).
+        shape("profile entries that swallow the next, left open",
+              "b {context  a\n}y {context q1\ncontext ba\ncontext }", head="ltm virtual v {\n profiles { "),
+        shape("profile entries of context lines, left open",
+              "xy {\tcontext x\ncontext xy\ncontext q1\ncontext abc \n}\n ", head="ltm virtual v {\n profiles {\n"),
+        shape("members of unknown lines and an open block",
+              "x {axy\ta\t}\nxym {\t\ta\t \n}\nm {\tmonitor m\t xx {\n}\n", head="ltm pool p {\n members {\n"),
     ]
     if long_lines:
         for unit in LINE_UNITS:
