@@ -55,6 +55,15 @@ CALLS = [
      "ltm virtual v {\n", "x {a\tb\tc\td\te\t}", ""),
     ('Pool("ltm pool p {\\n members {\\n m {\\n" + "x {a\\tb\\tc\\td\\te\\t}" * k)', "vantrel.Pool(text)",
      "ltm pool p {\n members {\n m {\n", "x {a\tb\tc\td\te\t}", ""),
+    # Open profile entries that swallow the next entry's header, and members
+    # of unknown lines: four or five kinds of the parser's loops end on every
+    # 64-byte stretch, several ends each.
+    ('Virtual("ltm virtual v {\\n profiles { " + "b {context  a\\n}y {context q1\\ncontext ba\\ncontext }" * k)',
+     "vantrel.Virtual(text)", "ltm virtual v {\n profiles { ", "b {context  a\n}y {context q1\ncontext ba\ncontext }", ""),
+    ('Virtual("ltm virtual v {\\n profiles {\\n" + "xy {\\tcontext x\\ncontext xy\\ncontext q1\\ncontext abc \\n}\\n " * k)',
+     "vantrel.Virtual(text)", "ltm virtual v {\n profiles {\n", "xy {\tcontext x\ncontext xy\ncontext q1\ncontext abc \n}\n ", ""),
+    ('Pool("ltm pool p {\\n members {\\n" + "x {axy\\ta\\t}\\nxym {\\t\\ta\\t \\n}\\nm {\\tmonitor m\\t xx {\\n}\\n" * k)',
+     "vantrel.Pool(text)", "ltm pool p {\n members {\n", "x {axy\ta\t}\nxym {\t\ta\t \n}\nm {\tmonitor m\t xx {\n}\n", ""),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.
