@@ -256,17 +256,19 @@ private:
     };
 
     // One page of positions of one chain kind: those whose element failed
-    // (`failed`, made for the first), with the error of each 64-position word when it is not the
-    // plain one (`failure`, made for the first such error: the kinds that
-    // keep their elements' errors), and the other Known positions (`bits`)
-    // with the outcome of each word. Failures and the ends after them, a few
-    // bytes apart, so each keep one outcome a word. A word's outcome may be
-    // kept relative to each position (kRelative): the short chains of a run
-    // of like blocks each end a few bytes after their elements. A word whose
-    // positions have several outcomes (a bit of `multi`) has instead the
-    // index of its Several, where each position chooses one of four; one
-    // with more (a bit of `full` too) the index of its Table in `tables`,
-    // where each position chooses one of the word's distinct outcomes.
+    // (`failed`, made for the page's first), with the error of each
+    // 64-position word when it is not the plain one (`failure`, made for the
+    // first such error: the kinds that keep their elements' errors), and the
+    // other Known positions (`bits`) with the outcome of each word. Failures
+    // and the ends after them, a few bytes apart, so each keep one outcome a
+    // word. A word's outcome may be kept relative to each position
+    // (kRelative): the short chains of a run of like blocks each end a few
+    // bytes after their elements. A word whose positions have several
+    // outcomes (a bit of `multi`) has instead the index of its Several, where
+    // each position chooses one of four; one with more, with an outcome far
+    // from it or with many positions (a bit of `full` too) the index of its
+    // Table in `tables`, where each position chooses one of the word's
+    // distinct outcomes.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
     static_assert(kPageWords <= 64, "a page's words with several outcomes are bits of one word");
