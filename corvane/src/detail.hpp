@@ -54,6 +54,12 @@ public:
     // The records of the data-group records block being read, kept from
     // block to block so that the list does not grow anew each time.
     std::vector<std::pair<Sv, Sv>> records;
+    // How many records the last records block read before exact mode held,
+    // and where it began: exact mode sizes its list once for them, since a
+    // list that doubles holds three times its records while it grows.
+    std::ptrdiff_t records_hint_at = -1;
+    std::size_t records_hint = 0;
+    std::ptrdiff_t pos_of(Sv s) const noexcept { return pos_of(s.data()); }
 
     Pos pos(Sv s) const noexcept { return static_cast<Pos>(s.data() - base_); }
     Sv at(Pos pos) const noexcept { return Sv(base_ + pos, size_ - pos); }

@@ -87,9 +87,11 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // and the partition added when the text has none, one more.
     {64 * (kReadingsAByte * 5 + 1), 64},
     // Once in each reading of an object that reads, at most three times:
-    // each value (2 steps) and each block of the values' bytes, which lie
+    // each value (4 steps: a data group's key is hashed, and hashed again
+    // as the index of its keys grows, at most twice in all, with the index
+    // made anew) and each block of the values' bytes, as often, which lie
     // apart.
-    {64 * kReadingsAByte * 2 + 3 * 2, 3 * 2},
+    {64 * kReadingsAByte * 4 + 3 * 4, 3 * 4},
     // Each 1 KB window classified at most three times (48 steps for 16
     // blocks); for each top-level item, at most eight searches, each a step
     // and a step for each further block it passes (each passes a block once
