@@ -2,6 +2,8 @@
 // one of them; any other line makes the block fail.
 #include "corvane/data_group.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "corvane/unique_keys.hpp"
@@ -124,7 +126,10 @@ void merge_records(Ctx& c, DataGroupRecords& records) {
             at = 0;
             while (at < kept && records[at].first != key) ++at;
         } else {
-            if (index.empty()) rebuild(32);
+            // Sized at first for a quarter of the records as distinct keys:
+            // a few keys repeated hold little, many keys are hashed again
+            // less often.
+            if (index.empty()) rebuild(std::bit_ceil(std::max<std::size_t>(32, n / 2)));
             const std::size_t slot = slot_of(key);
             if (index[slot] != 0) {
                 at = index[slot] - 1;
