@@ -56,7 +56,7 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
     if ((p.bits[word] & bit) == 0) return false;
     std::uint64_t code;
     if ((p.multi >> word & 1) == 0) {
-        code = p.outcome[word];
+        code = p.outcome ? p.outcome[word] : p.common;
     } else {
         const auto rank = static_cast<std::size_t>(__builtin_popcountll(p.bits[word] & (bit - 1)));
         if ((p.full >> word & 1) == 0) {
@@ -203,6 +203,17 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
                            "two outcomes at one position");
         return;
     }
+    if (!p.outcome) {
+        if (p.common == 0 || p.common == code) {
+            p.common = code;  // the page's one outcome
+            p.bits[word] |= bit;
+            return;
+        }
+        // A second outcome: each word with positions takes the first.
+        p.outcome = std::make_unique_for_overwrite<std::uint64_t[]>(kPageWords);
+        work::detail::call_global(work::Global::MemoPages, kPageWords * sizeof(std::uint64_t));
+        for (std::size_t w = 0; w < kPageWords; ++w) p.outcome[w] = p.bits[w] != 0 ? p.common : 0;
+    }
     if (p.bits[word] == 0) {
         p.outcome[word] = code;
     } else if ((p.multi >> word & 1) == 0) {
@@ -257,7 +268,14 @@ std::size_t ChainMemo::new_several(KnownPage& p, const Several& several) {
 }
 
 void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table) {
-    if ((p.multi >> word & 1) != 0) p.spare |= std::uint64_t{1} << p.outcome[word];
+    if ((p.multi >> word & 1) != 0) {
+        p.spare |= std::uint64_t{1} << p.outcome[word];
+        // Once every word of several outcomes has a table, their Severals go.
+        if (static_cast<std::size_t>(__builtin_popcountll(p.spare)) == p.several.size()) {
+            std::vector<Several>().swap(p.several);
+            p.spare = 0;
+        }
+    }
     p.tables.push_back(std::move(table));
     p.outcome[word] = p.tables.size() - 1;
     p.multi |= std::uint64_t{1} << word;

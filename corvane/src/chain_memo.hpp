@@ -259,7 +259,8 @@ private:
     // (`failed`, made for the page's first), with the error of each
     // 64-position word when it is not the plain one (`failure`, made for the
     // first such error: the kinds that keep their elements' errors), and the
-    // other Known positions (`bits`) with the outcome of each word. Failures
+    // other Known positions (`bits`) with the outcome of each word (or of
+    // the page, while it has one: `common`). Failures
     // and the ends after them, a few bytes apart, so each keep one outcome a
     // word. A word's outcome may be kept relative to each position
     // (kRelative): the short chains of a run of like blocks each end a few
@@ -357,7 +358,11 @@ private:
     };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
-        std::uint64_t outcome[kPageWords];
+        // The outcome of each word, made when a second outcome comes to the
+        // page: until then its one outcome (0: none yet). The chains of most
+        // kinds that a page holds end in one place.
+        std::uint64_t common;
+        std::unique_ptr<std::uint64_t[]> outcome;
         std::uint64_t multi;
         std::uint64_t full;
         // Made for the page's first failure: the chains of many kinds never
@@ -376,7 +381,7 @@ private:
         std::uint64_t words;  // a bit for each word with a pending position
     };
     // The sizes that the budget of work::Global::MemoPages counts.
-    static_assert(sizeof(KnownPage) <= 18 * 64 && kPageWords * sizeof(std::uint64_t) <= 8 * 64 &&
+    static_assert(sizeof(KnownPage) <= 10 * 64 && kPageWords * sizeof(std::uint64_t) <= 8 * 64 &&
                   sizeof(PendingPage) <= 9 * 64);
 
     bool lookup(Chain kind, Pos pos, Outcome& out) const noexcept;

@@ -2,6 +2,8 @@
 // one of them; any other line makes the block fail.
 #include "corvane/data_group.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "corvane/unique_keys.hpp"
@@ -51,9 +53,14 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     ChainRun run(c, Chain::DataGroupRecords);
     DataGroupRecords& list = c.records;
     list.clear();
+    const std::ptrdiff_t at = c.pos_of(t);
+    const bool exact = c.mode() == Ctx::Mode::Exact;
+    if (exact && c.records_hint_at == at) list.reserve(c.records_hint);
+    std::size_t count = 0;
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
+        ++count;
         if (c.keep_value(u, sizeof(DataGroupRecords::value_type))) list.emplace_back(key, data);
         return true;
     };
@@ -65,6 +72,10 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, close)) return false;
+    if (!exact) {
+        c.records_hint_at = at;
+        c.records_hint = count;
+    }
     // The block's records as read; merge_records makes their keys unique
     // once the data group reads.
     out.swap(list);
@@ -74,14 +85,66 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
 }
 
 // Keys once each, in the order they first appear; a later value replaces.
+// In place, through an index of positions that grows with the keys kept:
+// the records as read are all that the merge holds, where a second list and
+// an index sized for every record held three times as much.
 void merge_records(Ctx& c, DataGroupRecords& records) {
-    DataGroupRecords& read = c.records;
-    read.swap(records);
-    UniqueKeyList<DataGroupRecords::value_type> unique(records, read.size());
-    for (const auto& [key, value] : read) {
-        work::detail::call_global(work::Global::ObjectValues, key.size());  // hashed and compared
-        unique.put(key, value);
+    const std::size_t n = records.size();
+    if (n >= UINT32_MAX) {
+        DataGroupRecords& read = c.records;
+        read.swap(records);
+        UniqueKeyList<DataGroupRecords::value_type> unique(records, read.size());
+        for (const auto& [key, value] : read) {
+            work::detail::call_global(work::Global::ObjectValues, key.size());  // hashed and compared
+            unique.put(key, value);
+        }
+        return;
     }
+    constexpr std::size_t kDirect = 16;  // lists this short are searched directly
+    const std::uint64_t seed = detail::key_hash_seed();
+    std::vector<std::uint32_t> index;  // a kept record's position plus one; 0 where none
+    std::size_t kept = 0;
+    auto slot_of = [&](Sv key) {
+        const std::size_t mask = index.size() - 1;
+        auto i = static_cast<std::size_t>(detail::key_hash(key, seed)) & mask;
+        while (index[i] != 0 && records[index[i] - 1].first != key) i = (i + 1) & mask;
+        return i;
+    };
+    auto rebuild = [&](std::size_t slots) {
+        work::detail::add_global(work::Global::ObjectValues, 1 + slots / 16);
+        index.assign(slots, 0);
+        for (std::size_t j = 0; j < kept; ++j) {
+            work::detail::call_global(work::Global::ObjectValues, records[j].first.size());  // hashed again
+            index[slot_of(records[j].first)] = static_cast<std::uint32_t>(j + 1);
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Sv key = records[i].first;
+        work::detail::call_global(work::Global::ObjectValues, key.size());  // hashed and compared
+        std::size_t at = kept;
+        if (n <= kDirect) {
+            at = 0;
+            while (at < kept && records[at].first != key) ++at;
+        } else {
+            // Sized at first for a quarter of the records as distinct keys:
+            // a few keys repeated hold little, many keys are hashed again
+            // less often.
+            if (index.empty()) rebuild(std::bit_ceil(std::max<std::size_t>(32, n / 2)));
+            const std::size_t slot = slot_of(key);
+            if (index[slot] != 0) {
+                at = index[slot] - 1;
+            } else {
+                index[slot] = static_cast<std::uint32_t>(kept + 1);
+            }
+        }
+        if (at < kept) {
+            records[at].second = records[i].second;
+            continue;
+        }
+        records[kept++] = records[i];
+        if (2 * kept > index.size() && !index.empty()) rebuild(2 * index.size());
+    }
+    records.resize(kept);
 }
 
 // Description, records or type, in this order; only the one whose keyword

@@ -54,6 +54,12 @@ public:
     // The records of the data-group records block being read, kept from
     // block to block so that the list does not grow anew each time.
     std::vector<std::pair<Sv, Sv>> records;
+    // How many records the last records block read before exact mode held,
+    // and where it began: exact mode sizes its list once for them, since a
+    // list that doubles holds three times its records while it grows.
+    std::ptrdiff_t records_hint_at = -1;
+    std::size_t records_hint = 0;
+    std::ptrdiff_t pos_of(Sv s) const noexcept { return pos_of(s.data()); }
 
     Pos pos(Sv s) const noexcept { return static_cast<Pos>(s.data() - base_); }
     Sv at(Pos pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
@@ -69,19 +75,20 @@ public:
     Mode mode() const noexcept { return mode_; }
 
     // The values that an object's reading collects (the words of a list,
-    // the members of a pool, ...) are held to the text it has read, plus an
-    // allowance: past that, the reading keeps no more values and the object,
-    // if it is read, is read again in exact mode, which keeps them all. A
-    // reading that fails returns none of its values, and one that succeeds
-    // returns what it reads, so an object's temporary lists stay within its
-    // text (what a parse returns is the caller's).
+    // the members of a pool, ...) are held to a quarter of the text it has
+    // read, plus an allowance: past that, the reading keeps no more values
+    // and the object, if it is read, is read again in exact mode, which
+    // keeps them all. A reading that fails returns none of its values, and
+    // one that succeeds returns what it reads, so an object's temporary
+    // lists stay within its text (what a parse returns is the caller's).
     static constexpr std::ptrdiff_t kValueAllowance = 64 * 1024;
     void begin_object(Sv s) noexcept { value_limit_ = pos_of(s.data()) - kValueAllowance; }
     bool keep_value(Sv at, std::size_t bytes) noexcept {
-        // value_limit_: the object's start, plus twice the values kept so
-        // far (a list's storage may be twice its values), less the
-        // allowance; it may not pass the reading's position.
-        value_limit_ += 2 * static_cast<std::ptrdiff_t>(bytes);
+        // value_limit_: the object's start, plus four times the values kept
+        // so far, less the allowance; it may not pass the reading's
+        // position. A list's storage may be twice its values, and a reading
+        // that fails holds them beside the memo: a quarter of the text.
+        value_limit_ += 4 * static_cast<std::ptrdiff_t>(bytes);
         if (value_limit_ <= pos_of(at.data()) || mode_ == Mode::Exact) return true;
         partial_ = true;
         return false;

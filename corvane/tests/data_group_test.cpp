@@ -54,15 +54,23 @@ TEST(DataGroup, LaterRecordsReplace) {
 }
 
 TEST(DataGroup, ManyRecordsWithRepeatedKeysKeepFirstAppearanceOrder) {
-    std::string text = "ltm data-group internal dg {\n records {\n";
-    for (int i = 0; i < 200; ++i) text += "  k" + std::to_string(i % 50) + " {\n   data v" + std::to_string(i) + "\n  }\n";
-    text += " }\n}";
-    const DataGroup& d = parsed(DataGroup::parse(text));
-    ASSERT_EQ(d.records.size(), 50u);
-    EXPECT_EQ(d.records[0].first, "k0");
-    EXPECT_EQ(d.records[0].second, "v150");
-    EXPECT_EQ(d.records[49].first, "k49");
-    EXPECT_EQ(d.records[49].second, "v199");
+    // (records, distinct keys): searched directly, through an index made at
+    // once and grown several times, one key repeated throughout.
+    const std::pair<int, int> cases[] = {{16, 5}, {17, 17}, {200, 50}, {600, 600}, {1000, 1}};
+    for (const auto& [count, distinct] : cases) {
+        SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(distinct) + " keys");
+        std::string text = "ltm data-group internal dg {\n records {\n";
+        for (int i = 0; i < count; ++i)
+            text += "  k" + std::to_string(i % distinct) + " {\n   data v" + std::to_string(i) + "\n  }\n";
+        text += " }\n}";
+        const DataGroup& d = parsed(DataGroup::parse(text));
+        ASSERT_EQ(d.records.size(), static_cast<std::size_t>(distinct));
+        for (int k = 0; k < distinct; ++k) {
+            const int last = k + (count - 1 - k) / distinct * distinct;
+            ASSERT_EQ(d.records[k].first, "k" + std::to_string(k));
+            ASSERT_EQ(d.records[k].second, "v" + std::to_string(last));
+        }
+    }
 }
 
 TEST(DataGroup, NameTrimmedOfUnicodeWhiteSpace) {

@@ -66,11 +66,11 @@ inline constexpr Budget kBudgets[kGlobals] = {
     {kScanSets, kScanSets},
     // 2 KB (32 steps) for a page of 32 KB (512 blocks), for each stop set.
     {(kScanSets * 32 + 511) / 512, kScanSets * 32},
-    // For each kind and 4096 positions, a known page (1,112 bytes, 18 steps)
-    // with its failures and their errors (512 bytes, 8 steps each) and a
-    // pending page (520 bytes, 9 steps); log buffers that double from 2 KB
+    // For each kind and 4096 positions, a known page (616 bytes, 10 steps)
+    // with its words' outcomes, its failures and their errors (512 bytes, 8
+    // steps each) and a pending page (520 bytes, 9 steps); log buffers that double from 2 KB
     // up to the cap of an eighth of the text (less than twice it in all).
-    {(kChainKinds * (18 + 8 + 8 + 9) * 64 + 4095) / 4096 + 1, kChainKinds*(18 + 8 + 8 + 9) + 4 * 128},
+    {(kChainKinds * (10 + 8 + 8 + 8 + 9) * 64 + 4095) / 4096 + 1, kChainKinds*(10 + 8 + 8 + 8 + 9) + 4 * 128},
     // For each logged element reading: its entry entered (two slots for a
     // failure), its outcome kept (1) in a word of several outcomes (a
     // Several made, 1, with its page's list grown by a quarter at a time:
@@ -87,9 +87,11 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // and the partition added when the text has none, one more.
     {64 * (kReadingsAByte * 5 + 1), 64},
     // Once in each reading of an object that reads, at most three times:
-    // each value (2 steps) and each block of the values' bytes, which lie
+    // each value (4 steps: a data group's key is hashed, and hashed again
+    // as the index of its keys grows, at most twice in all, with the index
+    // made anew) and each block of the values' bytes, as often, which lie
     // apart.
-    {64 * kReadingsAByte * 2 + 3 * 2, 3 * 2},
+    {64 * kReadingsAByte * 4 + 3 * 4, 3 * 4},
     // Each 1 KB window classified at most three times (48 steps for 16
     // blocks); for each top-level item, at most eight searches, each a step
     // and a step for each further block it passes (each passes a block once

@@ -102,11 +102,11 @@ const std::vector<Pinned>& pinned() {
         {"destination", "a destination", "/Common/10.0.0.1%3:443", true, 17, 17},
         // Each line's word list would read to the end of the text; the memo
         // stops it where the one before read.
-        {"ltm", "one brace a line (the memo)", repeated("", "{\n", 2048, ""), true, 49819, 10},
+        {"ltm", "one brace a line (the memo)", repeated("", "{\n", 2048, ""), true, 49803, 10},
         // The exact reading of a pool whose "members" tries go through the
         // memo.
         {"pool", "members keywords after blocks (exact reading)", repeated("ltm pool p {\n", "{}members\n", 400, "}"),
-         true, 38066, 28},
+         true, 37898, 28},
         // Every item scans the one long word; the index reads it once.
         {"virtual", "items in one word (the index)", repeated("ltm virtual /Common/v {\n  ", "x{}y{}", 700, "\n}\n"),
          true, 35123, 19},
@@ -114,7 +114,7 @@ const std::vector<Pinned>& pinned() {
         // outgrows the log, entered early while the members' chain runs.
         {"pool", "many members, then no closing brace (the log entered early)",
          repeated("ltm pool p {\n    members {\n", "        m {\n            ratio 1\n        }\n", 1500, "    }\n"),
-         false, 88362, 20},
+         false, 87884, 20},
     };
     return all;
 }
