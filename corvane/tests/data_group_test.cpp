@@ -67,8 +67,10 @@ TEST(DataGroup, ManyRecordsWithRepeatedKeysKeepFirstAppearanceOrder) {
         ASSERT_EQ(d.records.size(), static_cast<std::size_t>(distinct));
         for (int k = 0; k < distinct; ++k) {
             const int last = k + (count - 1 - k) / distinct * distinct;
-            ASSERT_EQ(d.records[k].first, "k" + std::to_string(k));
-            ASSERT_EQ(d.records[k].second, "v" + std::to_string(last));
+            ASSERT_EQ(d.records[k].first.substr(1), std::to_string(k));
+            ASSERT_EQ(d.records[k].second.substr(1), std::to_string(last));
+            ASSERT_EQ(d.records[k].first[0], 'k');
+            ASSERT_EQ(d.records[k].second[0], 'v');
         }
     }
 }
