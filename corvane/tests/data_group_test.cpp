@@ -65,8 +65,9 @@ TEST(DataGroup, ManyRecordsWithRepeatedKeysKeepFirstAppearanceOrder) {
         text += " }\n}";
         const DataGroup& d = parsed(DataGroup::parse(text));
         ASSERT_EQ(d.records.size(), static_cast<std::size_t>(distinct));
-        for (int k = 0; k < distinct; ++k) {
-            const int last = k + (count - 1 - k) / distinct * distinct;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(distinct); ++k) {
+            const std::size_t last = k + (static_cast<std::size_t>(count) - 1 - k) / static_cast<std::size_t>(distinct) *
+                                             static_cast<std::size_t>(distinct);
             ASSERT_EQ(d.records[k].first.substr(1), std::to_string(k));
             ASSERT_EQ(d.records[k].second.substr(1), std::to_string(last));
             ASSERT_EQ(d.records[k].first[0], 'k');
