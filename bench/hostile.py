@@ -226,6 +226,13 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
               "xy {\tcontext x\ncontext xy\ncontext q1\ncontext abc \n}\n ", head="ltm virtual v {\n profiles {\n"),
         shape("members of unknown lines and an open block",
               "x {axy\ta\t}\nxym {\t\ta\t \n}\nm {\tmonitor m\t xx {\n}\n", head="ltm pool p {\n members {\n"),
+        # Valid lists whose records are many times their text: read in
+        # exact mode, where a list that doubled held its old storage beside
+        # the new (found by an attack on the memory bound).
+        shape("members of one word each", "m {x} ", "}\n}\n", head="ltm pool p {\n members {\n"),
+        shape("profile entries of one word each", "p {} ", "}\n}\n", head="ltm virtual v {\n profiles {\n"),
+        shape("data-group records of one key", "k {\n data v\n}\n", "}\n}\n",
+              head="ltm data-group internal d {\n records {\n"),
     ]
     if long_lines:
         for unit in LINE_UNITS:

@@ -53,14 +53,10 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     ChainRun run(c, Chain::DataGroupRecords);
     DataGroupRecords& list = c.records;
     list.clear();
-    const std::ptrdiff_t at = c.pos_of(t);
-    const bool exact = c.mode() == Ctx::Mode::Exact;
-    if (exact && c.records_hint_at == at) list.reserve(c.records_hint);
-    std::size_t count = 0;
+    list.reserve(c.list_size(Chain::DataGroupRecords, t));
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
-        ++count;
         if (c.keep_value(u, sizeof(DataGroupRecords::value_type))) list.emplace_back(key, data);
         return true;
     };
@@ -72,10 +68,6 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, close)) return false;
-    if (!exact) {
-        c.records_hint_at = at;
-        c.records_hint = count;
-    }
     // The block's records as read; merge_records makes their keys unique
     // once the data group reads.
     out.swap(list);

@@ -14,7 +14,9 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <new>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,12 +56,43 @@ public:
     // The records of the data-group records block being read, kept from
     // block to block so that the list does not grow anew each time.
     std::vector<std::pair<Sv, Sv>> records;
-    // How many records the last records block read before exact mode held,
-    // and where it began: exact mode sizes its list once for them, since a
-    // list that doubles holds three times its records while it grows.
-    std::ptrdiff_t records_hint_at = -1;
-    std::size_t records_hint = 0;
-    std::ptrdiff_t pos_of(Sv s) const noexcept { return pos_of(s.data()); }
+
+    // The lengths of long lists, by kind and first element, as a reading
+    // before exact mode read them whole: exact mode sizes such a list once,
+    // where a list that doubles holds its old storage beside the new, twice
+    // its elements, at its last growth. The readings before exact mode keep
+    // values only to a quarter of the text, so they need no sizes. A list
+    // has the same elements in every reading (the memo relies on it too).
+    // Only lists of kSizedList elements or more are noted: a shorter list
+    // doubles within a constant. An element is read at most once a mode at
+    // its position, so the lists of one kind read whole before exact mode
+    // hold at most twice the text's bytes in elements; the sizes kept are
+    // capped at that count of lists, whatever their kinds, so that they stay
+    // a small share of the text (tested in note_list_size, not assumed).
+    // Lists of several kinds over the same text may fill the cap: a later
+    // list then grows as any other.
+    static constexpr std::size_t kSizedList = 512;
+    void note_list_size(Chain kind, const char* first, std::size_t count) noexcept {
+        if (mode_ == Mode::Exact || count < kSizedList) return;
+        const std::uint64_t key = list_key(kind, first);
+        try {
+            const auto found = list_sizes_.find(key);
+            if (found != list_sizes_.end()) {
+                CORVANE_WORK_CHECK(found->second == count, "a list read whole with two lengths");
+            } else if (list_sizes_.size() < 2 * (size_ / kSizedList) + 16) {
+                list_sizes_.emplace(key, count);
+            }
+        } catch (const std::bad_alloc&) {
+            // A size is a hint: without it the list grows as any other.
+        }
+    }
+    // The length to reserve for the list of `kind` whose first element is at
+    // `first`, read in exact mode; 0 where none is known.
+    std::size_t list_size(Chain kind, Sv first) const noexcept {
+        if (mode_ != Mode::Exact || list_sizes_.empty()) return 0;
+        const auto found = list_sizes_.find(list_key(kind, first.data()));
+        return found != list_sizes_.end() ? found->second : 0;
+    }
 
     Pos pos(Sv s) const noexcept { return static_cast<Pos>(s.data() - base_); }
     Sv at(Pos pos) const noexcept { return Sv(base_ + pos, size_ - pos); }
@@ -170,6 +203,12 @@ private:
     }
     std::ptrdiff_t value_limit_ = 0;
     std::ptrdiff_t pos_of(const char* p) const noexcept { return p - base_; }
+
+    static_assert(kChains <= 16, "a list's key keeps its kind in four bits");
+    std::uint64_t list_key(Chain kind, const char* first) const noexcept {
+        return static_cast<std::uint64_t>(pos_of(first)) << 4 | static_cast<std::uint64_t>(kind);
+    }
+    std::unordered_map<std::uint64_t, std::size_t> list_sizes_;
 };
 
 // A scan reads the first kScanWindow bytes of its run itself; a run that goes
@@ -297,6 +336,7 @@ public:
 
     // The element at `s` has been read: it succeeded, or failed with ctx.err.
     void read(Sv s, bool succeeded) {
+        if (succeeded && elements_++ == 0) first_ = s.data();
         if (!look_) return;  // a text too long for positions, or a test without the memo
         const Pos pos = ctx_.pos(s);
         work::detail::note_reading(static_cast<std::size_t>(run_.kind), pos, static_cast<int>(ctx_.mode_), succeeded);
@@ -339,6 +379,8 @@ public:
         }
         if (!rest(t)) return failed();
         end(Outcome::end(ctx_.pos(t)));
+        // Read whole in this reading: exact mode may size its list by it.
+        if (values_ && elements_ >= Ctx::kSizedList) ctx_.note_list_size(run_.kind, first_, elements_);
         return true;
     }
 
@@ -408,6 +450,8 @@ private:
     Pos plain_ = 0;
     ChainMemo::Run run_;
     Sv end_;
+    std::size_t elements_ = 0;  // elements that succeeded, the first at first_
+    const char* first_ = nullptr;
 };
 
 inline bool fail(Ctx& c, Sv at, ErrorKind kind) noexcept {

@@ -71,6 +71,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(c, t);
     ChainRun run(c, Chain::Words, words != nullptr);
+    if (words != nullptr) words->reserve(words->size() + c.list_size(Chain::Words, t));
     auto elem = [&](Sv& u) {
         Sv w;
         if (!word(c, u, w)) return false;
@@ -102,6 +103,7 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     if (!tag(c, t, "{")) return false;
     t = skip_ws(c, t);
     ChainRun run(c, Chain::BlockLines, lines != nullptr);
+    if (lines != nullptr) lines->reserve(lines->size() + c.list_size(Chain::BlockLines, t));
     auto elem = [&](Sv& u) {
         Sv line;
         if (!block_line(c, u, line)) return false;

@@ -136,6 +136,7 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
     const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
+        list.reserve(list.size() + c.list_size(chain, t));
         return block_body(c, t, chain, false, [&](Sv& u) {
             if (!c.keep_value(u, sizeof(T))) {
                 T dropped{};

@@ -1,0 +1,74 @@
+// Long lists whose values outgrow what a first reading keeps are read again in
+// exact mode, sized once from the reading before: a list that doubled would
+// hold its old storage beside the new at its last growth. Counts just past a
+// power of two show it, as a doubled list's capacity would be the next one.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "corvane/data_group.hpp"
+#include "corvane/pool.hpp"
+#include "corvane/virtual.hpp"
+#include "test_support.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+
+std::string repeated(std::string_view unit, std::size_t n) {
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+template <class T>
+void expect_exact(const std::vector<T>& list, std::size_t n) {
+    EXPECT_EQ(list.size(), n);
+    EXPECT_EQ(list.capacity(), n);
+}
+
+constexpr std::size_t kN = 4097;
+
+TEST(ListSizes, ObjectListsReadInExactModeAreSizedOnce) {
+    const auto pool = Pool::parse(keep("ltm pool p {\n members {\n" + repeated("m {x} ", kN) + "}\n}\n"));
+    ASSERT_TRUE(pool.ok());
+    expect_exact(pool.value().members, kN);
+
+    const auto profiles = Virtual::parse(keep("ltm virtual v {\n profiles {\n" + repeated("p {} ", kN) + "}\n}\n"));
+    ASSERT_TRUE(profiles.ok());
+    expect_exact(profiles.value().profiles, kN);
+
+    const auto policies = Virtual::parse(keep("ltm virtual v {\n policies {\n" + repeated("p {\n}\n", kN) + "}\n}\n"));
+    ASSERT_TRUE(policies.ok());
+    expect_exact(policies.value().policies, kN);
+
+    const auto vlans = Virtual::parse(keep("ltm virtual v {\n vlans { " + repeated("a ", kN) + "}\n}\n"));
+    ASSERT_TRUE(vlans.ok());
+    expect_exact(vlans.value().vlans, kN);
+}
+
+TEST(ListSizes, EachRecordsBlockOfADataGroupIsSizedByItsOwnCount) {
+    std::string first;
+    for (std::size_t i = 0; i < 2 * kN; ++i) {
+        first += 'k';
+        first += std::to_string(i);
+        first += " {\n data v\n}\n";
+    }
+    const std::string head = "ltm data-group internal d {\n records {\n";
+    const auto one = DataGroup::parse(keep(head + first + "}\n}\n"));
+    ASSERT_TRUE(one.ok());
+    expect_exact(one.value().records, 2 * kN);
+
+    // The later block replaces the earlier; the one key repeated merges to one
+    // record in place, within the storage sized for the block as read.
+    const auto two = DataGroup::parse(keep(head + first + "}\n records {\n" + repeated("k {\n data v\n}\n", kN) + "}\n}\n"));
+    ASSERT_TRUE(two.ok());
+    EXPECT_EQ(two.value().records.size(), 1u);
+    EXPECT_EQ(two.value().records.capacity(), kN);
+}
+
+}  // namespace
+}  // namespace corvane
