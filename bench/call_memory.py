@@ -64,6 +64,10 @@ CALLS = [
      "vantrel.Virtual(text)", "ltm virtual v {\n profiles {\n", "xy {\tcontext x\ncontext xy\ncontext q1\ncontext abc \n}\n ", ""),
     ('Pool("ltm pool p {\\n members {\\n" + "x {axy\\ta\\t}\\nxym {\\t\\ta\\t \\n}\\nm {\\tmonitor m\\t xx {\\n}\\n" * k)',
      "vantrel.Pool(text)", "ltm pool p {\n members {\n", "x {axy\ta\t}\nxym {\t\ta\t \n}\nm {\tmonitor m\t xx {\n}\n", ""),
+    # Valid lists of records many times their text: the policies' records
+    # own their lines, and the one-letter names are one string in Python.
+    ('Virtual("ltm virtual v {\\n policies {\\n" + "p {\\n}\\n" * k + " }\\n}\\n")', "vantrel.Virtual(text)",
+     "ltm virtual v {\n policies {\n", "p {\n}\n", " }\n}\n"),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

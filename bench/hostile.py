@@ -231,6 +231,7 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         # the new (found by an attack on the memory bound).
         shape("members of one word each", "m {x} ", "}\n}\n", head="ltm pool p {\n members {\n"),
         shape("profile entries of one word each", "p {} ", "}\n}\n", head="ltm virtual v {\n profiles {\n"),
+        shape("policy entries of one word each", "p {} ", "}\n}\n", head="ltm virtual v {\n policies {\n"),
         shape("data-group records of one key", "k {\n data v\n}\n", "}\n}\n",
               head="ltm data-group internal d {\n records {\n"),
     ]

@@ -4,6 +4,7 @@
 #include "records/from_parsed.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "records/pages.hpp"
@@ -81,11 +82,39 @@ std::optional<Persistence> persistence(const std::optional<corvane::Persistence>
     return Persistence{text(p->name, store), text(p->default_, store)};
 }
 
-// The entries themselves own their lines, so only the lines are used up.
+// Whether an empty policy entry is all zero bytes, as an entry whose pages
+// went back to the system reads.
+bool empty_entry_is_zeros() noexcept {
+    static_assert(sizeof(corvane::PolicyEntry) == sizeof(std::string_view) + sizeof(std::vector<std::string_view>),
+                  "every byte of an entry is one of its members'");
+    static const bool zeros = [] {
+        const corvane::PolicyEntry empty{};
+        const unsigned char none[sizeof empty] = {};
+        return std::memcmp(&empty, none, sizeof empty) == 0;
+    }();
+    return zeros;
+}
+
+// The entries own their lines. Used up, each entry's lines go as it is
+// converted, and then its pages as the elements' of other lists do: a long
+// list of short entries is not held twice, as entries and as records.
 std::vector<Policy> collect_policies(const std::vector<corvane::PolicyEntry>& parsed, TextStore* store, Lists lists) {
-    return convert_list(parsed, lists, [store, lists](const corvane::PolicyEntry& p) {
+    auto convert = [store, lists](const corvane::PolicyEntry& p) {
         return Policy(text(p.name, store), texts(p.lines, store, lists));
-    });
+    };
+    if (lists == Lists::Keep || !empty_entry_is_zeros()) return convert_list(parsed, lists, convert);
+    // Handed over (from_parsed(Virtual&&)): the record is not const, and it
+    // is only dropped after this.
+    auto& entries = const_cast<std::vector<corvane::PolicyEntry>&>(parsed);
+    std::vector<Policy> out;
+    out.reserve(entries.size());
+    ReadPages<corvane::PolicyEntry, true> pages(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        out.emplace_back(MadeBy{[&] { return convert(entries[i]); }});
+        entries[i] = corvane::PolicyEntry{};
+        pages.read(i + 1);
+    }
+    return out;
 }
 
 TextMap collect_records(const corvane::DataGroupRecords& parsed, TextStore* store, Lists lists) {

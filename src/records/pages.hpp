@@ -16,10 +16,14 @@ namespace vantrel {
 const char* discard_pages(const char* begin, const char* end) noexcept;
 
 // Follows a list of trivially destructible elements being read in order,
-// and hands back the pages of those already read, a stretch at a time.
-template <class T>
+// and hands back the pages of those already read, a stretch at a time. With
+// `Emptied`, the elements may own storage: the caller empties each before it
+// is read here, into a value whose bytes are all zeros (which it tests), so
+// that the element left after its pages go is the same empty value.
+template <class T, bool Emptied = false>
 class ReadPages {
-    static_assert(std::is_trivially_destructible_v<T>, "the elements' bytes are zeroed before the list is freed");
+    static_assert(Emptied || std::is_trivially_destructible_v<T>,
+                  "the elements' bytes are zeroed before the list is freed");
 
 public:
     explicit ReadPages(const std::vector<T>& list) noexcept
