@@ -63,7 +63,7 @@ bool ChainMemo::lookup(Chain kind, Pos pos, Outcome& out) const noexcept {
             const Several& several = p.several[p.outcome[word]];
             code = several.code(several.slot(rank), pos & ~Pos{63});
         } else {
-            code = p.tables[p.outcome[word]].code_at(rank, pos & ~Pos{63});
+            code = p.table(word).code_at(rank, pos & ~Pos{63});
         }
     }
     out = Outcome::from_bits(absolute(code, pos));
@@ -238,7 +238,7 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
                 work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
                 Several several{};
                 several.codes[0] = held_short;
-                p.outcome[word] = new_several(p, several);
+                p.outcome[word] = new_several(p, word, several);
                 p.multi |= std::uint64_t{1} << word;
                 choose(p, word, pos, code);
             }
@@ -249,35 +249,46 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     p.bits[word] |= bit;
 }
 
-std::size_t ChainMemo::new_several(KnownPage& p, const Several& several) {
-    if (p.spare != 0) {
-        const auto at = static_cast<std::size_t>(__builtin_ctzll(p.spare));
-        p.spare &= p.spare - 1;
-        p.several[at] = several;
-        return at;
-    }
+std::size_t ChainMemo::new_several(KnownPage& p, std::size_t word, const Several& several) {
     // A quarter more room at a time, not twice: the list is most of what a
     // page of many chains' ends holds. Its copies are counted.
     if (p.several.size() == p.several.capacity()) {
         const std::size_t capacity = p.several.size() + p.several.size() / 4 + 2;
-        work::detail::call_global(work::Global::MemoEntries, capacity * sizeof(Several));
+        work::detail::call_global(work::Global::MemoEntries, capacity * (sizeof(Several) + 1));
         p.several.reserve(capacity);
+        p.several_word.reserve(capacity);
     }
     p.several.push_back(several);
+    p.several_word.push_back(static_cast<std::uint8_t>(word));
     return p.several.size() - 1;
 }
 
 void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table) {
     if ((p.multi >> word & 1) != 0) {
-        p.spare |= std::uint64_t{1} << p.outcome[word];
-        // Once every word of several outcomes has a table, their Severals go.
-        if (static_cast<std::size_t>(__builtin_popcountll(p.spare)) == p.several.size()) {
+        // The word's Several goes: the last takes its place, and a list
+        // left at less than half its room is made anew at its size (its
+        // copy counted: at most a step for each word gone since it was last
+        // sized).
+        const auto at = static_cast<std::size_t>(p.outcome[word]);
+        const std::size_t last = p.several.size() - 1;
+        work::detail::call_global(work::Global::MemoEntries, sizeof(Several) + 1);
+        if (at != last) {
+            p.several[at] = p.several[last];
+            p.several_word[at] = p.several_word[last];
+            p.outcome[p.several_word[at]] = at;
+        }
+        p.several.pop_back();
+        p.several_word.pop_back();
+        if (p.several.empty()) {
             std::vector<Several>().swap(p.several);
-            p.spare = 0;
+            std::vector<std::uint8_t>().swap(p.several_word);
+        } else if (2 * p.several.size() < p.several.capacity()) {
+            work::detail::call_global(work::Global::MemoEntries, p.several.size() * (sizeof(Several) + 1));
+            std::vector<Several>(p.several.begin(), p.several.end()).swap(p.several);
+            std::vector<std::uint8_t>(p.several_word.begin(), p.several_word.end()).swap(p.several_word);
         }
     }
-    p.tables.push_back(std::move(table));
-    p.outcome[word] = p.tables.size() - 1;
+    p.set_table(word, std::move(table));
     p.multi |= std::uint64_t{1} << word;
     p.full |= std::uint64_t{1} << word;
 }
@@ -346,10 +357,12 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
         make_table(p, word, std::move(table));
         return;
     }
-    Table& table = p.tables[p.outcome[word]];
+    const TableRef table = p.table(word);
     // The search of its codes, and the table written again a position longer.
     work::detail::call_global(work::Global::MemoEntries, 8 * std::size_t{table.count()} + table.size(n + 1));
-    table = table.with(p.bits[word], i, code, pos);
+    Table next = table.with(p.bits[word], i, code, pos);
+    p.free_table(word);
+    p.set_table(word, std::move(next));
 }
 
 ChainMemo::Table ChainMemo::Table::of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code,
@@ -363,7 +376,7 @@ ChainMemo::Table ChainMemo::Table::of(const Several& several, std::uint64_t bits
     t.bytes_[0] = static_cast<std::uint8_t>(count);
     std::memcpy(&t.bytes_[1], several.codes, 4 * std::size_t{count});
     for (std::size_t rank = 0; rank < n; ++rank) t.bytes_[1 + 4 * count + rank] = static_cast<std::uint8_t>(several.slot(rank));
-    return t.with(bits, i, code, pos);
+    return t.ref().with(bits, i, code, pos);
 }
 
 ChainMemo::Table ChainMemo::Table::of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code,
@@ -380,10 +393,10 @@ ChainMemo::Table ChainMemo::Table::of_one(std::uint64_t held, std::uint64_t bits
         std::memcpy(&t.bytes_[1], &held, sizeof held);
     }
     std::memset(&t.bytes_[1 + width], 0, n);
-    return t.with(bits, i, code, pos);
+    return t.ref().with(bits, i, code, pos);
 }
 
-ChainMemo::Table ChainMemo::Table::with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const {
+ChainMemo::Table ChainMemo::TableRef::with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const {
     const Pos base = pos & ~Pos{63};
     const unsigned count = this->count();
     unsigned j = 0;

@@ -267,8 +267,8 @@ private:
     // bytes after their elements. A word whose positions have several
     // outcomes (a bit of `multi`) has instead the index of its Several, where
     // each position chooses one of four; one with more, with an outcome far
-    // from it or with many positions (a bit of `full` too) the index of its
-    // Table in `tables`, where each position chooses one of the word's
+    // from it or with many positions (a bit of `full` too) the address of
+    // its Table, where each position chooses one of the word's
     // distinct outcomes.
     static constexpr unsigned kPageBits = 12;
     static constexpr std::size_t kPageWords = (std::size_t{1} << kPageBits) / 64;
@@ -322,14 +322,13 @@ private:
     // in the order of the positions, in one allocation of the exact size: a
     // byte a position and 4 or 8 a code, where a list of one code a position
     // took 8 and its slack.
-    class Table {
+    class Table;
+    // A table's bytes where a page keeps them: the word's outcome slot holds
+    // their address, where a list of tables took 8 bytes more a table and
+    // its slack.
+    class TableRef {
     public:
-        // The table of `several` (the word's positions `bits`) with `code`
-        // added at position `i`.
-        static Table of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
-        // The table of a word whose positions `bits` have the one outcome
-        // `held`, with `code` added at `i`.
-        static Table of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
+        explicit TableRef(const std::uint8_t* bytes) noexcept : bytes_(bytes) {}
         // This table (the word's positions `bits`) with `code` added at `i`.
         Table with(std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos) const;
         unsigned count() const noexcept { return bytes_[0] & 0x7F; }
@@ -354,7 +353,25 @@ private:
     private:
         bool wide() const noexcept { return (bytes_[0] & 0x80) != 0; }
         std::size_t width() const noexcept { return wide() ? 8 : 4; }
-        std::unique_ptr<std::uint8_t[]> bytes_;  // the count (and wide: 0x80), the codes, the choices
+        const std::uint8_t* bytes_;  // the count (and wide: 0x80), the codes, the choices
+    };
+    class Table {
+    public:
+        // The table of `several` (the word's positions `bits`) with `code`
+        // added at position `i`.
+        static Table of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
+        // The table of a word whose positions `bits` have the one outcome
+        // `held`, with `code` added at `i`.
+        static Table of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
+        TableRef ref() const noexcept { return TableRef(bytes_.get()); }
+        std::size_t size(std::size_t n) const noexcept { return ref().size(n); }
+        // The bytes, handed to the page's word that keeps them until its
+        // page goes.
+        std::uint8_t* release() noexcept { return bytes_.release(); }
+
+    private:
+        friend class TableRef;
+        std::unique_ptr<std::uint8_t[]> bytes_;
     };
     struct KnownPage {
         std::uint64_t bits[kPageWords];
@@ -372,9 +389,28 @@ private:
         bool failed_at(std::size_t word, std::uint64_t bit) const noexcept {
             return failed && (failed[word] & bit) != 0;
         }
+        // The Severals of the words that have one, in no order, and the
+        // word of each: a word that takes a table gives its place to the
+        // last, and the list shrinks, so that a page whose words of several
+        // outcomes have gone on to tables does not keep their Severals too.
         std::vector<Several> several;
-        std::uint64_t spare;  // the Severals of words that have a table since, to be used again
-        std::vector<Table> tables;
+        std::vector<std::uint8_t> several_word;
+        // A word of `full` holds its table's address in `outcome`.
+        TableRef table(std::size_t word) const noexcept {
+            return TableRef(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(outcome[word])));
+        }
+        void set_table(std::size_t word, Table&& t) noexcept {
+            outcome[word] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t.release()));
+        }
+        void free_table(std::size_t word) noexcept {
+            delete[] reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(outcome[word]));
+        }
+        KnownPage() = default;
+        KnownPage(const KnownPage&) = delete;
+        KnownPage& operator=(const KnownPage&) = delete;
+        ~KnownPage() {
+            for (std::uint64_t w = full; w != 0; w &= w - 1) free_table(static_cast<std::size_t>(__builtin_ctzll(w)));
+        }
     };
     struct PendingPage {
         std::uint64_t bits[kPageWords];
@@ -396,7 +432,7 @@ private:
     void mark_known(Chain kind, Pos pos, Outcome outcome, bool plain = false);
     void choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code);
     static bool relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes);
-    std::size_t new_several(KnownPage& p, const Several& several);
+    std::size_t new_several(KnownPage& p, std::size_t word, const Several& several);
     void make_table(KnownPage& p, std::size_t word, Table table);
     void mark_pending(Chain kind, Pos pos);
     void settle_pending(Chain kind, Outcome outcome);

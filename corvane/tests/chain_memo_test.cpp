@@ -177,6 +177,10 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
     return a;
 }
 
+// A chain of one element at `pos` that ends at `at`, entered as its object
+// fails.
+std::vector<Step> ends(Chain k, Pos pos, Pos at) { return like_blocks(k, pos, 1, 1, at - pos, false); }
+
 // `count` blocks of one element each, `spacing` apart, ending 1 to 5 bytes
 // after it in turn.
 std::vector<Step> mixed_blocks(Chain k, Pos first, Pos count, Pos spacing) {
@@ -284,6 +288,28 @@ const std::vector<Case>& cases() {
                     ends_after(B, 310, 1), known(B, 299, chain_error(339)),
                     unknown(B, 257), unknown(B, 259), unknown(B, 298), unknown(B, 311), unknown(B, 319),
                     ends_after(B, 320, 10), ends_after(B, 321, 20), known(B, 322, end_at(332)), unknown(B, 323),
+            }},
+            // Three words of several outcomes, whose words then take tables
+            // one by one: the last word's outcomes take the place of the
+            // first's, and grow there; the list shrinks, and goes.
+            {"words of several outcomes go on to tables in turn", 0,
+                ends(B, 1024, 1124) + ends(B, 1025, 1300) + ends(B, 1088, 1200) + ends(B, 1089, 1400) +
+                ends(B, 1152, 1250) + ends(B, 1153, 1500) +
+                ends(B, 1026, 1600) + ends(B, 1027, 1700) + ends(B, 1028, 1800) + std::vector<Step>{
+                    known(B, 1024, end_at(1124)), known(B, 1028, end_at(1800)), known(B, 1088, end_at(1200)),
+                    known(B, 1089, end_at(1400)), known(B, 1152, end_at(1250)), known(B, 1153, end_at(1500)),
+                } + ends(B, 1154, 1900) + ends(B, 1090, 2000) + ends(B, 1091, 2100) + ends(B, 1092, 2200) +
+                std::vector<Step>{
+                    known(B, 1152, end_at(1250)), known(B, 1153, end_at(1500)), known(B, 1154, end_at(1900)),
+                    known(B, 1089, end_at(1400)), known(B, 1092, end_at(2200)),
+                } + ends(B, 1155, 2300) + ends(B, 1156, 2400) + std::vector<Step>{
+                    known(B, 1024, end_at(1124)), known(B, 1025, end_at(1300)), known(B, 1026, end_at(1600)),
+                    known(B, 1027, end_at(1700)), known(B, 1028, end_at(1800)),
+                    known(B, 1088, end_at(1200)), known(B, 1089, end_at(1400)), known(B, 1090, end_at(2000)),
+                    known(B, 1091, end_at(2100)), known(B, 1092, end_at(2200)),
+                    known(B, 1152, end_at(1250)), known(B, 1153, end_at(1500)), known(B, 1154, end_at(1900)),
+                    known(B, 1155, end_at(2300)), known(B, 1156, end_at(2400)),
+                    unknown(B, 1029, 59), unknown(B, 1093, 59), unknown(B, 1157, 59),
             }},
             // Two chains on alternate positions of one word: past 32 known
             // positions a word's outcomes go to a table, whether it held one
