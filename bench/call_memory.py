@@ -68,6 +68,9 @@ CALLS = [
     # own their lines, and the one-letter names are one string in Python.
     ('Virtual("ltm virtual v {\\n policies {\\n" + "p {\\n}\\n" * k + " }\\n}\\n")', "vantrel.Virtual(text)",
      "ltm virtual v {\n policies {\n", "p {\n}\n", " }\n}\n"),
+    # A list property given twice: the later block replaces the earlier.
+    ('Pool("ltm pool p {\\n members {\\n" + "m {x}" * k + "}\\n members {\\n m {x}\\n }\\n}\\n")', "vantrel.Pool(text)",
+     "ltm pool p {\n members {\n", "m {x}", "}\n members {\n m {x}\n }\n}\n"),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

@@ -234,6 +234,10 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         shape("policy entries of one word each", "p {} ", "}\n}\n", head="ltm virtual v {\n policies {\n"),
         shape("data-group records of one key", "k {\n data v\n}\n", "}\n}\n",
               head="ltm data-group internal d {\n records {\n"),
+        # The same list property given again: the later block replaces a
+        # list that exact mode held beside the result before.
+        shape("members given twice", "m {x} ", "}\n members {\n m {x}\n }\n}\n", head="ltm pool p {\n members {\n"),
+        shape("vlans given twice", "a ", "}\n vlans { b }\n}\n", head="ltm virtual v {\n vlans { "),
     ]
     if long_lines:
         for unit in LINE_UNITS:

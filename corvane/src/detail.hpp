@@ -17,6 +17,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -81,11 +82,50 @@ public:
                 CORVANE_WORK_CHECK(found->second == count, "a list read whole with two lengths");
             } else if (list_sizes_.size() < 2 * (size_ / kSizedList) + 16) {
                 list_sizes_.emplace(key, count);
+            } else {
+                return;
             }
+            const auto k = static_cast<std::size_t>(kind);
+            last_noted_[k] = key;
+            ++noted_[k];
         } catch (const std::bad_alloc&) {
             // A size is a hint: without it the list grows as any other.
         }
     }
+    // A property's list read again replaces the one its object held: its
+    // values go. In the readings before exact mode, a long list that a later
+    // block of the same property replaced is noted, so that exact mode reads
+    // it without keeping its values, which it would hold beside the result
+    // until the later block replaced them (the readings take the same path
+    // through the object's text). The list is told by where the object's
+    // value holds it (`list`), within one reading, and by its kind and first
+    // element across them; `noted_before` is noted(kind) before the block
+    // was read, so that a block whose list was not noted (a short one) is
+    // told apart. Only lists with a size kept are noted, so that these stay
+    // as few.
+    std::uint32_t noted(Chain kind) const noexcept { return noted_[static_cast<std::size_t>(kind)]; }
+    void replaced(const void* list, Chain kind, std::uint32_t noted_before) noexcept {
+        if (mode_ == Mode::Exact) return;
+        const auto k = static_cast<std::size_t>(kind);
+        const std::uint64_t key = noted_[k] != noted_before ? last_noted_[k] : kNoList;
+        try {
+            for (auto& [held_by, held] : holders_) {
+                if (held_by != list) continue;
+                if (held != kNoList) superseded_.insert(held);
+                held = key;
+                return;
+            }
+            if (key != kNoList) holders_.emplace_back(list, key);
+        } catch (const std::bad_alloc&) {
+            // Then the list is kept as read, as any other.
+        }
+    }
+    // Whether exact mode reads the list of `kind` whose first element is at
+    // `first` without keeping its values.
+    bool superseded(Chain kind, Sv first) const noexcept {
+        return mode_ == Mode::Exact && !superseded_.empty() && superseded_.count(list_key(kind, first.data())) != 0;
+    }
+
     // The length to reserve for the list of `kind` whose first element is at
     // `first`, read in exact mode; 0 where none is known.
     std::size_t list_size(Chain kind, Sv first) const noexcept {
@@ -190,6 +230,8 @@ private:
     // Starts the reading of an object in `mode`.
     void begin_reading(Sv s, Mode mode) noexcept {
         begin_object(s);
+        holders_.clear();
+        if (mode == Mode::Quick) superseded_.clear();
         mode_ = memo_.on() || mode == Mode::Exact ? mode : Mode::Logged;
         partial_ = false;
         stopped_ = false;
@@ -209,6 +251,13 @@ private:
         return static_cast<std::uint64_t>(pos_of(first)) << 4 | static_cast<std::uint64_t>(kind);
     }
     std::unordered_map<std::uint64_t, std::size_t> list_sizes_;
+    static constexpr std::uint64_t kNoList = ~std::uint64_t{0};
+    std::uint64_t last_noted_[kChains] = {};
+    std::uint32_t noted_[kChains] = {};
+    // The long lists that the value holds, in this reading, and those that a
+    // later block replaced, in this object's readings.
+    std::vector<std::pair<const void*, std::uint64_t>> holders_;
+    std::unordered_set<std::uint64_t> superseded_;
 };
 
 // A scan reads the first kScanWindow bytes of its run itself; a run that goes

@@ -70,6 +70,9 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     Sv t = skip_ws(c, s);
     if (!tag(c, t, "{")) return false;
     t = skip_ws(c, t);
+    // A list that a later block replaces is read without its words (see
+    // Ctx::replaced).
+    if (words != nullptr && c.superseded(Chain::Words, t)) words = nullptr;
     ChainRun run(c, Chain::Words, words != nullptr);
     if (words != nullptr) words->reserve(words->size() + c.list_size(Chain::Words, t));
     auto elem = [&](Sv& u) {

@@ -25,7 +25,7 @@ bool two_key_block(Ctx& c, Sv& s, Sv keyword, Sv key1, Sv& value1, Sv key2, Sv& 
 bool word_list_property(Ctx& c, Sv& s, Sv keyword, std::vector<Sv>& out) {
     Sv t = skip_ws(c, s);
     if (!tag(c, t, keyword)) return false;
-    if (!replace_by_appending(out, [&](std::vector<Sv>& words) { return word_list_block(c, t, &words); })) {
+    if (!replace_by_appending(c, out, Chain::Words, [&](std::vector<Sv>& words) { return word_list_block(c, t, &words); })) {
         return false;
     }
     s = skip_ws(c, t);

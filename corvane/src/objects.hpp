@@ -112,12 +112,13 @@ bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
 }
 
 // Replaces `out` by what `read` (shape bool(std::vector<T>&)) appends to it,
-// when it succeeds; on failure `out` is left as it was. The new entries go
-// behind what `out` holds, so that a list kept from object to object is not
-// allocated anew.
+// a list of `kind`, when it succeeds; on failure `out` is left as it was. The
+// new entries go behind what `out` holds, so that a list kept from object to
+// object is not allocated anew.
 template <class T, class Read>
-bool replace_by_appending(std::vector<T>& out, Read&& read) {
+bool replace_by_appending(Ctx& c, std::vector<T>& out, Chain kind, Read&& read) {
     const auto kept = static_cast<std::ptrdiff_t>(out.size());
+    const std::uint32_t noted = c.noted(kind);
     if (!read(out)) {
         work::detail::add_global(work::Global::Values, out.size() - static_cast<std::size_t>(kept));
         out.erase(out.begin() + kept, out.end());
@@ -125,6 +126,7 @@ bool replace_by_appending(std::vector<T>& out, Read&& read) {
     }
     work::detail::add_global(work::Global::Values, out.size());
     out.erase(out.begin(), out.begin() + kept);
+    c.replaced(&out, kind, noted);
     return true;
 }
 
@@ -135,10 +137,11 @@ template <class T, class Entry>
 bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, Entry&& entry) {
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
-    const bool read = replace_by_appending(out, [&](std::vector<T>& list) {
-        list.reserve(list.size() + c.list_size(chain, t));
+    const bool read = replace_by_appending(c, out, chain, [&](std::vector<T>& list) {
+        const bool keep = !c.superseded(chain, t);
+        if (keep) list.reserve(list.size() + c.list_size(chain, t));
         return block_body(c, t, chain, false, [&](Sv& u) {
-            if (!c.keep_value(u, sizeof(T))) {
+            if (!keep || !c.keep_value(u, sizeof(T))) {
                 T dropped{};
                 return entry(u, dropped);
             }

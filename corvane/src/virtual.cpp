@@ -78,10 +78,13 @@ bool snat_property(Ctx& c, Sv& s, Snat& out) {
 bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
     Sv t = s;
     if (!keyword_open(c, t, "policies", "{")) return false;
-    const bool read = replace_by_appending(out, [&](std::vector<PolicyEntry>& entries) {
+    const bool read = replace_by_appending(c, out, Chain::PolicyBlocks, [&](std::vector<PolicyEntry>& entries) {
         ChainRun run(c, Chain::PolicyBlocks);
-        entries.reserve(entries.size() + c.list_size(Chain::PolicyBlocks, t));
-        auto each = [&](Sv word, std::vector<Sv>&& lines) { entries.push_back(PolicyEntry{word, std::move(lines)}); };
+        const bool keep = !c.superseded(Chain::PolicyBlocks, t);
+        if (keep) entries.reserve(entries.size() + c.list_size(Chain::PolicyBlocks, t));
+        auto each = [&](Sv word, std::vector<Sv>&& lines) {
+            if (keep) entries.push_back(PolicyEntry{word, std::move(lines)});
+        };
         if (!named_block_list(c, t, &run, each)) return false;
         return run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); });
     });

@@ -50,6 +50,37 @@ TEST(ListSizes, ObjectListsReadInExactModeAreSizedOnce) {
     expect_exact(vlans.value().vlans, kN);
 }
 
+// A property given twice keeps its later block. The earlier list, long and
+// read in exact mode, is not kept beside the result meanwhile: the result's
+// list holds the later block alone, in storage sized for it.
+TEST(ListSizes, AListThatALaterBlockReplacesIsReadWithoutItsValues) {
+    const auto pool =
+        Pool::parse(keep("ltm pool p {\n members {\n" + repeated("m {x} ", kN) + "}\n members {\n n {y}\n }\n}\n"));
+    ASSERT_TRUE(pool.ok());
+    ASSERT_EQ(pool.value().members.size(), 1u);
+    EXPECT_EQ(pool.value().members[0].name.text, "n");
+    EXPECT_EQ(pool.value().members.capacity(), 1u);
+
+    const auto v = Virtual::parse(keep("ltm virtual v {\n vlans { " + repeated("a ", kN) + "}\n rules { c }\n vlans { b }\n" +
+                                       " policies {\n" + repeated("p {\n}\n", kN) + " }\n policies {\n q {\n x\n }\n }\n" +
+                                       " profiles {\n" + repeated("p {} ", kN) + "}\n profiles {\n r {}\n }\n}\n"));
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(v.value().vlans, std::vector<std::string_view>{"b"});
+    EXPECT_EQ(v.value().rules, std::vector<std::string_view>{"c"});
+    EXPECT_EQ(v.value().policies, (std::vector<PolicyEntry>{{"q", {"x"}}}));
+    ASSERT_EQ(v.value().profiles.size(), 1u);
+    EXPECT_EQ(v.value().profiles[0].name, "r");
+    EXPECT_EQ(v.value().vlans.capacity() + v.value().policies.capacity() + v.value().profiles.capacity(), 3u);
+
+    // The later block is the long one: it is kept whole, sized once (behind
+    // the short block it replaces, which it is read after).
+    const auto last = Pool::parse(keep("ltm pool p {\n members {\n n {y}\n }\n members {\n" + repeated("m {x} ", kN) + "}\n}\n"));
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last.value().members.size(), kN);
+    EXPECT_EQ(last.value().members.capacity(), kN + 1);
+    EXPECT_EQ(last.value().members.back().name.text, "m");
+}
+
 TEST(ListSizes, EachRecordsBlockOfADataGroupIsSizedByItsOwnCount) {
     std::string first;
     for (std::size_t i = 0; i < 2 * kN; ++i) {
