@@ -232,8 +232,9 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             const std::uint32_t held_short = Several::shorten(held_code, pos & ~Pos{63});
             if (n >= kSeveralPositions || held_short == 0) {
                 Table table = Table::of_one(held_code, p.bits[word], pos & 63, code, pos);
-                work::detail::call_global(work::Global::MemoEntries, table.size(n + 1));
-                make_table(p, word, std::move(table));
+                const std::size_t size = table.size(n + 1);
+                work::detail::call_global(work::Global::MemoEntries, size);
+                make_table(p, word, std::move(table), size);
             } else {
                 work::detail::call_global(work::Global::MemoEntries, sizeof(Several));
                 Several several{};
@@ -263,7 +264,7 @@ std::size_t ChainMemo::new_several(KnownPage& p, std::size_t word, const Several
     return p.several.size() - 1;
 }
 
-void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table) {
+void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table, std::size_t size) {
     if ((p.multi >> word & 1) != 0) {
         // The word's Several goes: the last takes its place, and a list
         // left at less than half its room is made anew at its size (its
@@ -288,7 +289,7 @@ void ChainMemo::make_table(KnownPage& p, std::size_t word, Table table) {
             std::vector<std::uint8_t>(p.several_word.begin(), p.several_word.end()).swap(p.several_word);
         }
     }
-    p.set_table(word, std::move(table));
+    place_table(p, word, std::move(table), size);
     p.multi |= std::uint64_t{1} << word;
     p.full |= std::uint64_t{1} << word;
 }
@@ -341,8 +342,8 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
         // Several holds. The elements of a run of like chains, each ending a
         // few bytes after them, may still share four outcomes relative to
         // each position; else the word gets a table of its outcomes.
-        work::detail::call_global(work::Global::MemoEntries, 2 * 8 * (n + 1));
         if (n < kSeveralPositions) {
+            work::detail::call_global(work::Global::MemoEntries, 2 * 8 * (n + 1));
             std::vector<std::uint64_t> list;
             list.reserve(n + 1);
             std::size_t r = 0;
@@ -353,16 +354,55 @@ void ChainMemo::choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t co
             if (relative_slots(several, p.bits[word] | bit, base, list)) return;
         }
         Table table = Table::of(several, p.bits[word], i, code, pos);
-        work::detail::call_global(work::Global::MemoEntries, table.size(n + 1));
-        make_table(p, word, std::move(table));
+        const std::size_t size = table.size(n + 1);
+        work::detail::call_global(work::Global::MemoEntries, size);
+        make_table(p, word, std::move(table), size);
         return;
     }
     const TableRef table = p.table(word);
     // The search of its codes, and the table written again a position longer.
     work::detail::call_global(work::Global::MemoEntries, 8 * std::size_t{table.count()} + table.size(n + 1));
     Table next = table.with(p.bits[word], i, code, pos);
+    const std::size_t size = next.size(n + 1);
     p.free_table(word);
-    p.set_table(word, std::move(next));
+    place_table(p, word, std::move(next), size);
+}
+
+void ChainMemo::place_table(KnownPage& p, std::size_t word, Table table, std::size_t size) {
+    if (size >= kArenaTable) {
+        p.outcome[word] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(table.release()));
+        return;
+    }
+    if (p.arena_used + size > p.arena_room) {
+        // The tables in use, but this word's, which it replaces, move to a
+        // new arena.
+        std::size_t live = 0;
+        const std::uint64_t in_arena = p.full & ~(std::uint64_t{1} << word);
+        for (std::uint64_t w = in_arena; w != 0; w &= w - 1) {
+            const auto v = static_cast<std::size_t>(__builtin_ctzll(w));
+            if ((p.outcome[v] & 1) != 0) live += p.table(v).size(static_cast<std::size_t>(__builtin_popcountll(p.bits[v])));
+        }
+        const std::size_t room = live + size + (live + size) / 4 + 16;
+        static_assert(kPageWords * kArenaTable * 5 / 4 + 2 * kArenaTable <= UINT16_MAX, "an arena's places fit 16 bits");
+        auto arena = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+        work::detail::call_global(work::Global::MemoEntries, live);
+        std::size_t used = 0;
+        for (std::uint64_t w = in_arena; w != 0; w &= w - 1) {
+            const auto v = static_cast<std::size_t>(__builtin_ctzll(w));
+            if ((p.outcome[v] & 1) == 0) continue;
+            const TableRef t = p.table(v);
+            const std::size_t n = t.size(static_cast<std::size_t>(__builtin_popcountll(p.bits[v])));
+            std::memcpy(arena.get() + used, p.arena.get() + (p.outcome[v] >> 1), n);
+            p.outcome[v] = std::uint64_t{used} << 1 | 1;
+            used += n;
+        }
+        p.arena = std::move(arena);
+        p.arena_used = static_cast<std::uint16_t>(used);
+        p.arena_room = static_cast<std::uint16_t>(room);
+    }
+    std::memcpy(p.arena.get() + p.arena_used, table.bytes(), size);
+    p.outcome[word] = std::uint64_t{p.arena_used} << 1 | 1;
+    p.arena_used = static_cast<std::uint16_t>(p.arena_used + size);
 }
 
 ChainMemo::Table ChainMemo::Table::of(const Several& several, std::uint64_t bits, unsigned i, std::uint64_t code,

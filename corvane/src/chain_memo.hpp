@@ -365,6 +365,7 @@ private:
         static Table of_one(std::uint64_t held, std::uint64_t bits, unsigned i, std::uint64_t code, Pos pos);
         TableRef ref() const noexcept { return TableRef(bytes_.get()); }
         std::size_t size(std::size_t n) const noexcept { return ref().size(n); }
+        const std::uint8_t* bytes() const noexcept { return bytes_.get(); }
         // The bytes, handed to the page's word that keeps them until its
         // page goes.
         std::uint8_t* release() noexcept { return bytes_.release(); }
@@ -395,15 +396,25 @@ private:
         // outcomes have gone on to tables does not keep their Severals too.
         std::vector<Several> several;
         std::vector<std::uint8_t> several_word;
-        // A word of `full` holds its table's address in `outcome`.
+        // A word of `full` holds in `outcome` its table's address, or, for
+        // a table of fewer than kArenaTable bytes, twice its place in the
+        // page's arena, plus one: small tables one after another there,
+        // where each allocation of its own took 8 bytes of the allocator's
+        // and up to 15 of rounding, about half again as much as the table.
+        // Tables left behind as a word's grows stay until the arena is full,
+        // when those in use move to a new one a quarter larger than they
+        // are (their copy counted: at most 5 steps for each 64 bytes
+        // written since the last move, and one).
+        std::unique_ptr<std::uint8_t[]> arena;
+        std::uint16_t arena_used;
+        std::uint16_t arena_room;
         TableRef table(std::size_t word) const noexcept {
-            return TableRef(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(outcome[word])));
-        }
-        void set_table(std::size_t word, Table&& t) noexcept {
-            outcome[word] = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t.release()));
+            const std::uint64_t slot = outcome[word];
+            if ((slot & 1) != 0) return TableRef(arena.get() + (slot >> 1));
+            return TableRef(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(slot)));
         }
         void free_table(std::size_t word) noexcept {
-            delete[] reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(outcome[word]));
+            if ((outcome[word] & 1) == 0) delete[] reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(outcome[word]));
         }
         KnownPage() = default;
         KnownPage(const KnownPage&) = delete;
@@ -433,7 +444,9 @@ private:
     void choose(KnownPage& p, std::size_t word, Pos pos, std::uint64_t code);
     static bool relative_slots(Several& several, std::uint64_t bits, Pos base, const std::vector<std::uint64_t>& codes);
     std::size_t new_several(KnownPage& p, std::size_t word, const Several& several);
-    void make_table(KnownPage& p, std::size_t word, Table table);
+    static constexpr std::size_t kArenaTable = 64;
+    void make_table(KnownPage& p, std::size_t word, Table table, std::size_t size);
+    void place_table(KnownPage& p, std::size_t word, Table table, std::size_t size);
     void mark_pending(Chain kind, Pos pos);
     void settle_pending(Chain kind, Outcome outcome);
     void held(Pos pos) noexcept {

@@ -189,6 +189,21 @@ std::vector<Step> mixed_blocks(Chain k, Pos first, Pos count, Pos spacing) {
     return out;
 }
 
+// Six words of a page with tables, which grow a position at a time in turn:
+// their page's arena fills and its tables move, each time, to a new one.
+std::vector<Step> growing_tables() {
+    std::vector<Step> out;
+    auto end_of = [](Pos word, Pos i) { return 3000 + 100 * word + 10 * (i % 5); };
+    for (Pos i = 0; i < 24; ++i) {
+        for (Pos word = 0; word < 6; ++word) out = std::move(out) + ends(B, 2048 + 64 * word + i, end_of(word, i));
+    }
+    for (Pos word = 0; word < 6; ++word) {
+        for (Pos i = 0; i < 24; ++i) out.push_back(known(B, 2048 + 64 * word + i, end_at(end_of(word, i))));
+        out.push_back(unknown(B, 2048 + 64 * word + 24, 40));
+    }
+    return out;
+}
+
 // The log's cap for texts of these sizes: a sixty-fourth of the text in
 // entries, at least 1024.
 struct Cap {
@@ -311,6 +326,7 @@ const std::vector<Case>& cases() {
                     known(B, 1155, end_at(2300)), known(B, 1156, end_at(2400)),
                     unknown(B, 1029, 59), unknown(B, 1093, 59), unknown(B, 1157, 59),
             }},
+            {"tables that grow in turn move in their page's arena", 0, growing_tables()},
             // Two chains on alternate positions of one word: past 32 known
             // positions a word's outcomes go to a table, whether it held one
             // outcome or a Several till then.

@@ -66,7 +66,7 @@ inline constexpr Budget kBudgets[kGlobals] = {
     {kScanSets, kScanSets},
     // 2 KB (32 steps) for a page of 32 KB (512 blocks), for each stop set.
     {(kScanSets * 32 + 511) / 512, kScanSets * 32},
-    // For each kind and 4096 positions, a known page (608 bytes, 10 steps)
+    // For each kind and 4096 positions, a known page (624 bytes, 10 steps)
     // with its words' outcomes, its failures and their errors (512 bytes, 8
     // steps each) and a pending page (520 bytes, 9 steps); log buffers that double from 2 KB
     // up to the cap of an eighth of the text (less than twice it in all).
@@ -76,10 +76,12 @@ inline constexpr Budget kBudgets[kGlobals] = {
     // Several made, 1, with its page's list grown by a quarter at a time:
     // its copies and growths, less than 8 a Several made; or its word's
     // outcomes, of fewer than 32 positions, tried relative to their
-    // positions and made a table, 9 + 2, its Several moved out of the list,
-    // 1, and the list made anew at half its room, less than 2 a Several
-    // gone; or a table of up to 64 codes searched and written again,
-    // 8 + 10: 18 at most), settled once when it waited (3), and the ends of the chains it
+    // positions and made a table, 8 + 1, its Several moved out of the list,
+    // 1, the list made anew at half its room, less than 2 a Several gone,
+    // and the table, of fewer than 64 bytes, placed in its page's arena,
+    // less than 6 with its share of the arena's moves: 18; or a table of up
+    // to 64 codes searched and written again, 8 + 10, or, of fewer than 64
+    // bytes, 3 and its place in the arena, less than 6: 18 at most), settled once when it waited (3), and the ends of the chains it
     // starts (one step each); for each top-level item, the end of its word
     // list.
     {64 * (kChainKinds * (2 + 1 + 18 + 3 + kChainsAReading) + 1), 64},
