@@ -68,6 +68,10 @@ CALLS = [
     # own their lines, and the one-letter names are one string in Python.
     ('Virtual("ltm virtual v {\\n policies {\\n" + "p {\\n}\\n" * k + " }\\n}\\n")', "vantrel.Virtual(text)",
      "ltm virtual v {\n policies {\n", "p {\n}\n", " }\n}\n"),
+    # Six kinds end on every page, most words of two of them in tables.
+    ('Virtual("ltm virtual v {\\n profiles { " + \'{ {\\n context }" {\\t a\\n}xy {context\\tt }ed {y \\t}{ { xk }policies\\t{y { }\\t{}  {x{\\t\\tq }{q x\\t  }{q {x }\' * k)',
+     "vantrel.Virtual(text)", "ltm virtual v {\n profiles { ",
+     '{ {\n context }" {\t a\n}xy {context\tt }ed {y \t}{ { xk }policies\t{y { }\t{}  {x{\t\tq }{q x\t  }{q {x }', ""),
     # A list property given twice: the later block replaces the earlier.
     ('Pool("ltm pool p {\\n members {\\n" + "m {x}" * k + "}\\n members {\\n m {x}\\n }\\n}\\n")', "vantrel.Pool(text)",
      "ltm pool p {\n members {\n", "m {x}", "}\n members {\n m {x}\n }\n}\n"),

@@ -234,6 +234,11 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         shape("policy entries of one word each", "p {} ", "}\n}\n", head="ltm virtual v {\n policies {\n"),
         shape("data-group records of one key", "k {\n data v\n}\n", "}\n}\n",
               head="ltm data-group internal d {\n records {\n"),
+        # Six kinds end on every page, most words of two of them in tables
+        # (found by a third attack on the memory).
+        shape("profile entries of six kinds, left open",
+              '{ {\n context }" {\t a\n}xy {context\tt }ed {y \t}{ { xk }policies\t{y { }\t{}  {x{\t\tq }{q x\t  }{q {x }',
+              head="ltm virtual v {\n profiles { "),
         # The same list property given again: the later block replaces a
         # list that exact mode held beside the result before.
         shape("members given twice", "m {x} ", "}\n members {\n m {x}\n }\n}\n", head="ltm pool p {\n members {\n"),
