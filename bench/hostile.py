@@ -243,6 +243,11 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         # list that exact mode held beside the result before.
         shape("members given twice", "m {x} ", "}\n members {\n m {x}\n }\n}\n", head="ltm pool p {\n members {\n"),
         shape("vlans given twice", "a ", "}\n vlans { b }\n}\n", head="ltm virtual v {\n vlans { "),
+        # Long lists replaced again and again, then many objects: each
+        # object's reading let go of what the first noted, in time that grew
+        # with it (found by an attack on the bound).
+        shape("long vlans given again and again, then objects", " vlans { " + "a " * 512 + "}\n", "}\n",
+              head="ltm virtual v {\n destination 1.2.3.4:80\n", fill="ltm pool\n", end=""),
     ]
     if long_lines:
         for unit in LINE_UNITS:

@@ -231,7 +231,9 @@ private:
     void begin_reading(Sv s, Mode mode) noexcept {
         begin_object(s);
         holders_.clear();
-        if (mode == Mode::Quick) superseded_.clear();
+        // A set's clear() costs all its buckets, which never shrink: a set
+        // that holds lists goes, so that each object pays for its own.
+        if (mode == Mode::Quick && !superseded_.empty()) std::unordered_set<std::uint64_t>().swap(superseded_);
         mode_ = memo_.on() || mode == Mode::Exact ? mode : Mode::Logged;
         partial_ = false;
         stopped_ = false;
