@@ -53,11 +53,11 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
     ChainRun run(c, Chain::DataGroupRecords);
     DataGroupRecords& list = c.records;
     list.clear();
-    list.reserve(c.list_size(Chain::DataGroupRecords, t));
+    ListValues<DataGroupRecords::value_type> values(c, &list, Chain::DataGroupRecords, t);
     auto elem = [&](Sv& u) {
         Sv key, data;
         if (!record(c, u, key, data)) return false;
-        if (c.keep_value(u, sizeof(DataGroupRecords::value_type))) list.emplace_back(key, data);
+        if (c.keep_value(u, sizeof(DataGroupRecords::value_type))) values.emplace_back() = {key, data};
         return true;
     };
     auto sep = [&](Sv& u) { return space1(c, u); };
@@ -68,6 +68,7 @@ bool records_block(Ctx& c, Sv& s, DataGroupRecords& out) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, sep) || !run.finish(t, close)) return false;
+    values.done(t);
     // The block's records as read; merge_records makes their keys unique
     // once the data group reads.
     out.swap(list);

@@ -82,32 +82,30 @@ public:
                 CORVANE_WORK_CHECK(found->second == count, "a list read whole with two lengths");
             } else if (list_sizes_.size() < 2 * (size_ / kSizedList) + 16) {
                 list_sizes_.emplace(key, count);
-            } else {
-                return;
             }
-            const auto k = static_cast<std::size_t>(kind);
-            last_noted_[k] = key;
-            ++noted_[k];
         } catch (const std::bad_alloc&) {
             // A size is a hint: without it the list grows as any other.
         }
     }
     // A property's list read again replaces the one its object held: its
-    // values go. In the readings before exact mode, a long list that a later
-    // block of the same property replaced is noted, so that exact mode reads
-    // it without keeping its values, which it would hold beside the result
-    // until the later block replaced them (the readings take the same path
-    // through the object's text). The list is told by where the object's
-    // value holds it (`list`), within one reading, and by its kind and first
-    // element across them; `noted_before` is noted(kind) before the block
-    // was read, so that a block whose list was not noted (a short one) is
-    // told apart. Only lists with a size kept are noted, so that these stay
-    // as few.
-    std::uint32_t noted(Chain kind) const noexcept { return noted_[static_cast<std::size_t>(kind)]; }
-    void replaced(const void* list, Chain kind, std::uint32_t noted_before) noexcept {
-        if (mode_ == Mode::Exact) return;
+    // values go. In the readings before exact mode, a list of kSupersededSpan
+    // bytes or more that a later block of the same property replaced is
+    // noted, so that exact mode reads it without keeping its values, which
+    // it would hold beside the result until the later block replaced them
+    // (the readings take the same path through the object's text). The list
+    // is told by where the object's value holds it (`list`), within one
+    // reading, and by its kind and first element across them (the last list
+    // of `kind` read, since a kind is never nested in itself). A shorter
+    // list holds a few times its bytes at most; the lists noted are at most
+    // one for each kSupersededSpan bytes of the object.
+    static constexpr std::ptrdiff_t kSupersededSpan = 4096;
+    void list_read(Chain kind, Sv first, Sv end) noexcept {
         const auto k = static_cast<std::size_t>(kind);
-        const std::uint64_t key = noted_[k] != noted_before ? last_noted_[k] : kNoList;
+        last_list_[k] = end.data() - first.data() >= kSupersededSpan ? list_key(kind, first.data()) : kNoList;
+    }
+    void replaced(const void* list, Chain kind) noexcept {
+        if (mode_ == Mode::Exact) return;
+        const std::uint64_t key = last_list_[static_cast<std::size_t>(kind)];
         try {
             for (auto& [held_by, held] : holders_) {
                 if (held_by != list) continue;
@@ -254,8 +252,7 @@ private:
     }
     std::unordered_map<std::uint64_t, std::size_t> list_sizes_;
     static constexpr std::uint64_t kNoList = ~std::uint64_t{0};
-    std::uint64_t last_noted_[kChains] = {};
-    std::uint32_t noted_[kChains] = {};
+    std::uint64_t last_list_[kChains] = {};
     // The long lists that the value holds, in this reading, and those that a
     // later block replaced, in this object's readings.
     std::vector<std::pair<const void*, std::uint64_t>> holders_;
@@ -503,6 +500,71 @@ private:
     Sv end_;
     std::size_t elements_ = 0;  // elements that succeeded, the first at first_
     const char* first_ = nullptr;
+};
+
+// Where the values of a list of `kind` go as it is read from `first`:
+// straight into `list`, which exact mode sizes once where a reading before
+// told its length (Ctx::list_size). In exact mode otherwise, they gather in
+// blocks of 16 KB, moved into `list` at its length once it is read, each
+// block let go as it is moved: a list that doubles holds its old storage
+// beside the new, twice its elements, at its last growth. A list that a
+// later block replaces (Ctx::superseded) keeps nothing in exact mode; with
+// no `list`, nothing is kept either.
+template <class T>
+class ListValues {
+public:
+    ListValues(Ctx& c, std::vector<T>* list, Chain kind, Sv first) : c_(c), list_(list), kind_(kind), first_(first) {
+        if (list_ == nullptr || c.mode() != Ctx::Mode::Exact) return;
+        if (c.superseded(kind, first)) {
+            list_ = nullptr;
+            return;
+        }
+        const std::size_t n = c.list_size(kind, first);
+        if (n != 0) {
+            list_->reserve(list_->size() + n);
+        } else {
+            gather_ = true;
+        }
+    }
+    ListValues(const ListValues&) = delete;
+    ListValues& operator=(const ListValues&) = delete;
+
+    bool keeps() const noexcept { return list_ != nullptr; }
+    T& emplace_back() {
+        if (!gather_) return list_->emplace_back();
+        if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back();
+        return blocks_.back().emplace_back();
+    }
+    void pop_back() noexcept {
+        if (gather_) {
+            blocks_.back().pop_back();
+        } else {
+            list_->pop_back();
+        }
+    }
+    // The list read whole, up to `end`.
+    void done(Sv end) {
+        if (list_ == nullptr) return;
+        c_.list_read(kind_, first_, end);
+        if (!gather_) return;
+        std::size_t n = 0;
+        for (const auto& block : blocks_) n += block.size();
+        list_->reserve(list_->size() + n);
+        for (auto& block : blocks_) {
+            for (T& v : block) list_->push_back(std::move(v));
+            std::vector<T>().swap(block);
+        }
+        blocks_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = sizeof(T) >= 16384 ? 1 : 16384 / sizeof(T);
+    Ctx& c_;
+    std::vector<T>* list_;
+    Chain kind_;
+    Sv first_;
+    bool gather_ = false;
+    std::vector<std::vector<T>> blocks_;
 };
 
 inline bool fail(Ctx& c, Sv at, ErrorKind kind) noexcept {

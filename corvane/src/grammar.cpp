@@ -70,15 +70,12 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
     Sv t = skip_ws(c, s);
     if (!tag(c, t, "{")) return false;
     t = skip_ws(c, t);
-    // A list that a later block replaces is read without its words (see
-    // Ctx::replaced).
-    if (words != nullptr && c.superseded(Chain::Words, t)) words = nullptr;
-    ChainRun run(c, Chain::Words, words != nullptr);
-    if (words != nullptr) words->reserve(words->size() + c.list_size(Chain::Words, t));
+    ListValues<Sv> values(c, words, Chain::Words, t);
+    ChainRun run(c, Chain::Words, values.keeps());
     auto elem = [&](Sv& u) {
         Sv w;
         if (!word(c, u, w)) return false;
-        if (words != nullptr && c.keep_value(u, sizeof(Sv))) words->push_back(w);
+        if (values.keeps() && c.keep_value(u, sizeof(Sv))) values.emplace_back() = w;
         return true;
     };
     auto close = [&](Sv& u) {
@@ -87,6 +84,7 @@ bool word_list_block(Ctx& c, Sv& s, std::vector<Sv>* words) {
         return true;
     };
     if (!separated_list(c, t, &run, elem, [&](Sv& u) { return space0(c, u); }) || !run.finish(t, close)) return false;
+    values.done(t);
     s = t;
     return true;
 }
@@ -105,17 +103,18 @@ bool skip_block(Ctx& c, Sv& s, Sv* word_out, std::vector<Sv>* lines) {
     t = skip_ws(c, after(t, n));
     if (!tag(c, t, "{")) return false;
     t = skip_ws(c, t);
-    ChainRun run(c, Chain::BlockLines, lines != nullptr);
-    if (lines != nullptr) lines->reserve(lines->size() + c.list_size(Chain::BlockLines, t));
+    ListValues<Sv> values(c, lines, Chain::BlockLines, t);
+    ChainRun run(c, Chain::BlockLines, values.keeps());
     auto elem = [&](Sv& u) {
         Sv line;
         if (!block_line(c, u, line)) return false;
-        if (lines != nullptr && c.keep_value(u, sizeof(Sv))) lines->push_back(line);
+        if (values.keeps() && c.keep_value(u, sizeof(Sv))) values.emplace_back() = line;
         return true;
     };
     if (!separated_list(c, t, &run, elem, [&](Sv& u) { return space0(c, u); }) ||
         !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
         return false;
+    values.done(t);
     if (word_out != nullptr) *word_out = word;
     s = t;
     return true;

@@ -118,7 +118,6 @@ bool block_body(Ctx& c, Sv& s, Chain chain, bool one_or_more, Item&& item) {
 template <class T, class Read>
 bool replace_by_appending(Ctx& c, std::vector<T>& out, Chain kind, Read&& read) {
     const auto kept = static_cast<std::ptrdiff_t>(out.size());
-    const std::uint32_t noted = c.noted(kind);
     if (!read(out)) {
         work::detail::add_global(work::Global::Values, out.size() - static_cast<std::size_t>(kept));
         out.erase(out.begin() + kept, out.end());
@@ -126,7 +125,7 @@ bool replace_by_appending(Ctx& c, std::vector<T>& out, Chain kind, Read&& read) 
     }
     work::detail::add_global(work::Global::Values, out.size());
     out.erase(out.begin(), out.begin() + kept);
-    c.replaced(&out, kind, noted);
+    c.replaced(&out, kind);
     return true;
 }
 
@@ -138,18 +137,19 @@ bool entry_block(Ctx& c, Sv& s, Sv keyword, Chain chain, std::vector<T>& out, En
     Sv t = s;
     if (!keyword_open(c, t, keyword, "{")) return false;
     const bool read = replace_by_appending(c, out, chain, [&](std::vector<T>& list) {
-        const bool keep = !c.superseded(chain, t);
-        if (keep) list.reserve(list.size() + c.list_size(chain, t));
-        return block_body(c, t, chain, false, [&](Sv& u) {
-            if (!keep || !c.keep_value(u, sizeof(T))) {
+        ListValues<T> values(c, &list, chain, t);
+        const bool body = block_body(c, t, chain, false, [&](Sv& u) {
+            if (!values.keeps() || !c.keep_value(u, sizeof(T))) {
                 T dropped{};
                 return entry(u, dropped);
             }
             // Read in place, into a fresh entry that is dropped when it fails.
-            if (entry(u, list.emplace_back())) return true;
-            list.pop_back();
+            if (entry(u, values.emplace_back())) return true;
+            values.pop_back();
             return false;
         });
+        if (body) values.done(t);
+        return body;
     });
     if (!read) return false;
     s = t;

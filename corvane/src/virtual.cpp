@@ -80,13 +80,14 @@ bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
     if (!keyword_open(c, t, "policies", "{")) return false;
     const bool read = replace_by_appending(c, out, Chain::PolicyBlocks, [&](std::vector<PolicyEntry>& entries) {
         ChainRun run(c, Chain::PolicyBlocks);
-        const bool keep = !c.superseded(Chain::PolicyBlocks, t);
-        if (keep) entries.reserve(entries.size() + c.list_size(Chain::PolicyBlocks, t));
+        ListValues<PolicyEntry> values(c, &entries, Chain::PolicyBlocks, t);
         auto each = [&](Sv word, std::vector<Sv>&& lines) {
-            if (keep) entries.push_back(PolicyEntry{word, std::move(lines)});
+            if (values.keeps()) values.emplace_back() = PolicyEntry{word, std::move(lines)};
         };
-        if (!named_block_list(c, t, &run, each)) return false;
-        return run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); });
+        if (!named_block_list(c, t, &run, each) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
+            return false;
+        values.done(t);
+        return true;
     });
     if (!read) return false;
     s = t;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corvane/data_group.hpp"
+#include "corvane/ltm.hpp"
 #include "corvane/pool.hpp"
 #include "corvane/virtual.hpp"
 #include "test_support.hpp"
@@ -79,6 +80,29 @@ TEST(ListSizes, AListThatALaterBlockReplacesIsReadWithoutItsValues) {
     EXPECT_EQ(last.value().members.size(), kN);
     EXPECT_EQ(last.value().members.capacity(), kN + 1);
     EXPECT_EQ(last.value().members.back().name.text, "m");
+}
+
+// A snatpool that fails after reading the virtual server's lists as its own
+// words: the memo knows where they end, so the server's first readings
+// jump over them and learn no lengths. Exact mode then gathers the kept list
+// in blocks and sizes it once, and still reads the replaced one without its
+// values.
+TEST(ListSizes, ListsOfUnknownLengthAreSizedOnceToo) {
+    struct Keep final : LtmSink {
+        std::vector<Virtual> virtuals;
+        void add(Partition&&) override {}
+        void add(Virtual&& v) override { virtuals.push_back(std::move(v)); }
+        void add(Pool&&) override {}
+        void add(SnatPool&&) override {}
+        void add(DataGroup&&) override {}
+    } sink;
+    const std::string head = "ltm snatpool A {\n members { a\nltm virtual B {\n vlans { " + repeated("w ", kN) + "}\n";
+    ASSERT_TRUE(LTM::parse(keep(head + " rules { r }\n}\n"), sink).ok());
+    ASSERT_TRUE(LTM::parse(keep(head + " vlans { v }\n}\n"), sink).ok());
+    ASSERT_EQ(sink.virtuals.size(), 2u);
+    expect_exact(sink.virtuals[0].vlans, kN);
+    EXPECT_EQ(sink.virtuals[1].vlans, std::vector<std::string_view>{"v"});
+    EXPECT_EQ(sink.virtuals[1].vlans.capacity(), 1u);
 }
 
 TEST(ListSizes, EachRecordsBlockOfADataGroupIsSizedByItsOwnCount) {
