@@ -75,6 +75,8 @@ CALLS = [
     # A list property given twice: the later block replaces the earlier.
     ('Pool("ltm pool p {\\n members {\\n" + "m {x}" * k + "}\\n members {\\n m {x}\\n }\\n}\\n")', "vantrel.Pool(text)",
      "ltm pool p {\n members {\n", "m {x}", "}\n members {\n m {x}\n }\n}\n"),
+    ('LTM("ltm snatpool A {\\n members { a\\nltm virtual B {\\n vlans { " + "w " * k + "}\\n vlans { v }\\n}\\n")',
+     "vantrel.LTM(text)", "ltm snatpool A {\n members { a\nltm virtual B {\n vlans { ", "w ", "}\n vlans { v }\n}\n"),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

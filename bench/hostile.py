@@ -243,6 +243,10 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         # list that exact mode held beside the result before.
         shape("members given twice", "m {x} ", "}\n members {\n m {x}\n }\n}\n", head="ltm pool p {\n members {\n"),
         shape("vlans given twice", "a ", "}\n vlans { b }\n}\n", head="ltm virtual v {\n vlans { "),
+        # A snatpool left open whose members run over the next object's
+        # list: the memo let that object's first readings jump over it.
+        shape("vlans given twice after an open snatpool", "w ", "}\n vlans { v }\n}\n",
+              head="ltm snatpool A {\n members { a\nltm virtual B {\n vlans { "),
         # Long lists replaced again and again, then many objects: each
         # object's reading let go of what the first noted, in time that grew
         # with it (found by an attack on the bound).
