@@ -77,6 +77,8 @@ CALLS = [
      "ltm pool p {\n members {\n", "m {x}", "}\n members {\n m {x}\n }\n}\n"),
     ('LTM("ltm snatpool A {\\n members { a\\nltm virtual B {\\n vlans { " + "w " * k + "}\\n vlans { v }\\n}\\n")',
      "vantrel.LTM(text)", "ltm snatpool A {\n members { a\nltm virtual B {\n vlans { ", "w ", "}\n vlans { v }\n}\n"),
+    ('Virtual("ltm virtual v {\\n policies {\\n q {\\n" + "a\\n" * k + " }\\n }\\n policies {\\n q {\\n b\\n }\\n }\\n}\\n")',
+     "vantrel.Virtual(text)", "ltm virtual v {\n policies {\n q {\n", "a\n", " }\n }\n policies {\n q {\n b\n }\n }\n}\n"),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

@@ -247,6 +247,10 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         # list: the memo let that object's first readings jump over it.
         shape("vlans given twice after an open snatpool", "w ", "}\n vlans { v }\n}\n",
               head="ltm snatpool A {\n members { a\nltm virtual B {\n vlans { "),
+        # A policies block replaced, whose entry's lines were left out of
+        # the first readings: they were gathered in exact mode all the same.
+        shape("policy lines given twice", "a\n", " }\n }\n policies {\n q {\n b\n }\n }\n}\n",
+              head="ltm virtual v {\n policies {\n q {\n"),
         # Long lists replaced again and again, then many objects: each
         # object's reading let go of what the first noted, in time that grew
         # with it (found by an attack on the bound).

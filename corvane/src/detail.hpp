@@ -427,8 +427,9 @@ public:
         }
         if (!rest(t)) return failed();
         end(Outcome::end(ctx_.pos(t)));
-        // Read whole in this reading: exact mode may size its list by it.
-        if (values_ && elements_ >= Ctx::kSizedList) ctx_.note_list_size(run_.kind, first_, elements_);
+        // Read whole in this reading: exact mode may size its list by it,
+        // whether this reading kept its values or not.
+        if (elements_ >= Ctx::kSizedList) ctx_.note_list_size(run_.kind, first_, elements_);
         return true;
     }
 
@@ -909,15 +910,16 @@ inline bool tag_padded(Ctx& c, Sv& s, Sv text) {
 }
 bool skip_block(Ctx& c, Sv& s, Sv* word, std::vector<Sv>* lines);
 // Each block's word and lines are handed to `each` (shape void(Sv word,
-// std::vector<Sv>&& lines)) as it is read. Returns false only for an outcome
-// that is not an ordinary error, or when `run` knows the enclosing piece will
-// fail (ctx.err then holds that error).
+// std::vector<Sv>&& lines)) as it is read; with `values` false, none are
+// read. Returns false only for an outcome that is not an ordinary error, or
+// when `run` knows the enclosing piece will fail (ctx.err then holds that
+// error).
 template <class Each>
-bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each) {
+bool named_block_list(Ctx& c, Sv& s, ChainRun* run, Each&& each, bool values = true) {
     auto elem = [&](Sv& u) {
         Sv word;
         std::vector<Sv> lines;
-        const bool keep = c.keep_value(u, sizeof(SkippedBlock));
+        const bool keep = values && c.keep_value(u, sizeof(SkippedBlock));
         if (!skip_block(c, u, &word, keep ? &lines : nullptr)) return false;
         if (keep) each(word, std::move(lines));
         return true;

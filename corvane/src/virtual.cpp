@@ -84,7 +84,7 @@ bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
         auto each = [&](Sv word, std::vector<Sv>&& lines) {
             if (values.keeps()) values.emplace_back() = PolicyEntry{word, std::move(lines)};
         };
-        if (!named_block_list(c, t, &run, each) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
+        if (!named_block_list(c, t, &run, each, values.keeps()) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
             return false;
         values.done(t);
         return true;
