@@ -32,7 +32,8 @@
 //   other ways, is not compared; nor is a change at one size alone (from
 //   some size on, an object can be read once more, in exact mode, which the
 //   bound allows): a growth beyond kMargin must go on through the middle
-//   size.
+//   size, and on to four times the larger one (the unit's object and the
+//   fill's may each be read once more, from sizes of their own).
 //
 // The fuzzer is steered by features (libFuzzer's extra counters) in fine
 // logarithmic buckets, for each parser: the growth, the steps a byte at the
@@ -328,13 +329,17 @@ Count run(std::size_t index, const Parser& parser, std::string_view text, const 
 struct Texts {
     const Pieces& pieces;
     std::size_t small_size;
-    std::string small, big, middle;
+    std::string small, big, middle, further;
 
     Texts(const Pieces& p, std::size_t size)
         : pieces(p), small_size(size), small(p.text(size, 1)), big(p.text(size, 4)) {}
     const std::string& mid() {
         if (middle.empty()) middle = pieces.text(small_size, 2);
         return middle;
+    }
+    const std::string& far() {
+        if (further.empty()) further = pieces.text(small_size, 16);
+        return further;
     }
 };
 
@@ -391,6 +396,15 @@ void check_growth(std::size_t index, const Parser& parser, Texts& texts) {
         const Growth first = growth_of(s, small.size(), m, middle.size(), 0);
         const Growth second = growth_of(m, middle.size(), b, big.size(), 0);
         if (m.read != s.read || first.ratio < kStepMargin || second.ratio < kStepMargin) {
+            ++g_largest.changes;
+            return;
+        }
+        // The unit's object and the fill's may each be read once more from
+        // a size of their own, one rise after the other: a growth goes on
+        // past the larger size too.
+        const std::string far = own + texts.far();
+        const Count f = run(index, parser, far, "the far text", &pieces);
+        if (f.read != s.read || growth_of(b, big.size(), f, far.size(), 0).ratio < kStepMargin) {
             ++g_largest.changes;
             return;
         }
