@@ -81,9 +81,7 @@ bool policies_block(Ctx& c, Sv& s, std::vector<PolicyEntry>& out) {
     const bool read = replace_by_appending(c, out, Chain::PolicyBlocks, [&](std::vector<PolicyEntry>& entries) {
         ChainRun run(c, Chain::PolicyBlocks);
         ListValues<PolicyEntry> values(c, &entries, Chain::PolicyBlocks, t);
-        auto each = [&](Sv word, std::vector<Sv>&& lines) {
-            if (values.keeps()) values.emplace_back() = PolicyEntry{word, std::move(lines)};
-        };
+        auto each = [&](Sv word, std::vector<Sv>&& lines) { values.emplace_back() = PolicyEntry{word, std::move(lines)}; };
         if (!named_block_list(c, t, &run, each, values.keeps()) || !run.finish(t, [&](Sv& u) { return ws_tag(c, u, "}"); }))
             return false;
         values.done(t);

@@ -26,22 +26,37 @@ std::optional<Text> text(std::optional<std::string_view> s, TextStore* store) {
 // the record was handed over, and is dropped once converted.
 enum class Lists : bool { Keep, UseUp };
 
+// Whether a value-made T is all zero bytes, as an element whose pages went
+// back to the system reads.
+template <class T>
+bool empty_is_zeros() noexcept {
+    static const bool zeros = [] {
+        const T empty{};
+        const unsigned char none[sizeof empty] = {};
+        return std::memcmp(&empty, none, sizeof empty) == 0;
+    }();
+    return zeros;
+}
+
 // Each element of a parser list converted with `convert`, in order. A list
 // used up hands back the pages of its elements as they are converted, so
 // that a long list is not held twice, as slices and as records, at its end.
+// Elements that own storage (a policy entry's lines) are emptied first,
+// where an empty one is all zero bytes: the list was handed over (it is
+// not const), and is only dropped after this.
 template <class T, class F>
-auto convert_list(const std::vector<T>& in, [[maybe_unused]] Lists lists, F&& convert) {
+auto convert_list(const std::vector<T>& in, Lists lists, F&& convert) {
     std::vector<std::invoke_result_t<F&, const T&>> out;
     out.reserve(in.size());
-    if constexpr (std::is_trivially_destructible_v<T>) {
-        if (lists == Lists::UseUp) {
-            ReadPages pages(in);
-            for (std::size_t i = 0; i < in.size(); ++i) {
-                out.emplace_back(MadeBy{[&] { return convert(in[i]); }});
-                pages.read(i + 1);
-            }
-            return out;
+    constexpr bool trivial = std::is_trivially_destructible_v<T>;
+    if (lists == Lists::UseUp && (trivial || empty_is_zeros<T>())) {
+        ReadPages<T, !trivial> pages(in);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            out.emplace_back(MadeBy{[&] { return convert(in[i]); }});
+            if constexpr (!trivial) const_cast<T&>(in[i]) = T{};
+            pages.read(i + 1);
         }
+        return out;
     }
     for (const auto& p : in) out.emplace_back(MadeBy{[&] { return convert(p); }});
     return out;
@@ -82,39 +97,11 @@ std::optional<Persistence> persistence(const std::optional<corvane::Persistence>
     return Persistence{text(p->name, store), text(p->default_, store)};
 }
 
-// Whether an empty policy entry is all zero bytes, as an entry whose pages
-// went back to the system reads.
-bool empty_entry_is_zeros() noexcept {
-    static_assert(sizeof(corvane::PolicyEntry) == sizeof(std::string_view) + sizeof(std::vector<std::string_view>),
-                  "every byte of an entry is one of its members'");
-    static const bool zeros = [] {
-        const corvane::PolicyEntry empty{};
-        const unsigned char none[sizeof empty] = {};
-        return std::memcmp(&empty, none, sizeof empty) == 0;
-    }();
-    return zeros;
-}
-
-// The entries own their lines. Used up, each entry's lines go as it is
-// converted, and then its pages as the elements' of other lists do: a long
-// list of short entries is not held twice, as entries and as records.
+// The entries own their lines, used up as their entries are.
 std::vector<Policy> collect_policies(const std::vector<corvane::PolicyEntry>& parsed, TextStore* store, Lists lists) {
-    auto convert = [store, lists](const corvane::PolicyEntry& p) {
+    return convert_list(parsed, lists, [store, lists](const corvane::PolicyEntry& p) {
         return Policy(text(p.name, store), texts(p.lines, store, lists));
-    };
-    if (lists == Lists::Keep || !empty_entry_is_zeros()) return convert_list(parsed, lists, convert);
-    // Handed over (from_parsed(Virtual&&)): the record is not const, and it
-    // is only dropped after this.
-    auto& entries = const_cast<std::vector<corvane::PolicyEntry>&>(parsed);
-    std::vector<Policy> out;
-    out.reserve(entries.size());
-    ReadPages<corvane::PolicyEntry, true> pages(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        out.emplace_back(MadeBy{[&] { return convert(entries[i]); }});
-        entries[i] = corvane::PolicyEntry{};
-        pages.read(i + 1);
-    }
-    return out;
+    });
 }
 
 TextMap collect_records(const corvane::DataGroupRecords& parsed, TextStore* store, Lists lists) {
