@@ -79,6 +79,10 @@ CALLS = [
      "vantrel.LTM(text)", "ltm snatpool A {\n members { a\nltm virtual B {\n vlans { ", "w ", "}\n vlans { v }\n}\n"),
     ('Virtual("ltm virtual v {\\n policies {\\n q {\\n" + "a\\n" * k + " }\\n }\\n policies {\\n q {\\n b\\n }\\n }\\n}\\n")',
      "vantrel.Virtual(text)", "ltm virtual v {\n policies {\n q {\n", "a\n", " }\n }\n policies {\n q {\n b\n }\n }\n}\n"),
+    # A constructor that takes a name: held once, in the record.
+    ('PoolMember("m" * n)', "vantrel.PoolMember(text)", "", "m", ""),
+    # A writer: the CSV text is written once, into its str.
+    ('PoolMember("m" * n).try_to_csv()', "vantrel.PoolMember(text).try_to_csv()", "", "m", ""),
 ]
 
 # Run in a fresh interpreter: argv is the call, head, unit, tail and size.

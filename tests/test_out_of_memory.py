@@ -36,11 +36,13 @@ ltm = vantrel.LTM(LTM_TEXT * 3000)  # about 3 MB in each text format
 if kind == "write":
     op = getattr(ltm, "to_" + name)
 elif kind == "csv":
-    # About 3 MB of CSV text each, the partition's not ASCII.
+    # About 3 MB of CSV text, not ASCII, which is decoded once written; and
+    # 10 MB of ASCII, written once into its str, more than the memory the
+    # process holds free after the configuration above.
     if name == "partition":
         source = vantrel.partition('auth partition P {\n    description "' + "\u00e9" * 1_500_000 + '"\n}\n')
     else:
-        source = vantrel.PoolMember("m" * 3_000_000)
+        source = vantrel.PoolMember("m" * 10_000_000)
     op = source.try_to_csv
 elif kind == "parse":
     # A configuration, and a text that fills the parser's memo (unclosed

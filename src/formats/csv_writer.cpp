@@ -10,6 +10,7 @@
 #include "formats/formats.hpp"
 #include "formats/kinds.hpp"
 #include "formats/schema.hpp"
+#include "formats/text_buffer.hpp"
 
 namespace vantrel::formats {
 namespace {
@@ -19,7 +20,7 @@ constexpr kinds::ByteSet kNeedsQuotes = kinds::byte_set(",\"\r\n");
 
 class CsvWriter {
 public:
-    explicit CsvWriter(std::string& out) : out_(out) {}
+    explicit CsvWriter(TextBuffer& out) : out_(out) {}
 
     template <schema::Record R>
     bool write(const R& rec) {
@@ -71,7 +72,7 @@ private:
     void row_value(const std::vector<T>&) {}
 
     void field(std::string_view s) {
-        if (fields_ != 0) out_.push_back(',');
+        if (fields_ != 0) out_.put(',');
         ++fields_;
         bool quote = false;
         for (char c : s)
@@ -80,29 +81,29 @@ private:
                 break;
             }
         if (!quote) {
-            out_.append(s);
+            out_.put_text(s);
             return;
         }
-        out_.push_back('"');
+        out_.put('"');
         std::size_t run = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (s[i] != '"') continue;
-            out_.append(s.data() + run, i + 1 - run);  // the quote, then its double
+            out_.put_text(s.substr(run, i + 1 - run));  // the quote, then its double
             run = i;
         }
-        out_.append(s.data() + run, s.size() - run);
-        out_.push_back('"');
+        out_.put_text(s.substr(run));
+        out_.put('"');
     }
 
     // A row of one empty field would be an empty line; it is written as "".
     void end_row() {
-        if (out_.size() == row_start_) out_.append("\"\"", 2);
-        out_.push_back('\n');
+        if (out_.size() == row_start_) out_.put_ascii("\"\"");
+        out_.put('\n');
         row_start_ = out_.size();
         fields_ = 0;
     }
 
-    std::string& out_;
+    TextBuffer& out_;
     std::size_t fields_ = 0;
     std::size_t row_start_ = out_.size();
 };
@@ -110,11 +111,20 @@ private:
 }  // namespace
 
 template <class R>
-bool write_csv(const R& rec, std::string& out) {
+bool write_csv(const R& rec, TextBuffer& out) {
     return CsvWriter(out).write(rec);
 }
 
-#define VANTREL_INSTANTIATE(R) template bool write_csv(const R&, std::string&);
+template <class R>
+bool write_csv(const R& rec, std::string& out) {
+    bool written = false;
+    write_to_string(out, [&](TextBuffer& b) { written = write_csv(rec, b); });
+    return written;
+}
+
+#define VANTREL_INSTANTIATE(R)                      \
+    template bool write_csv(const R&, TextBuffer&); \
+    template bool write_csv(const R&, std::string&);
 VANTREL_FOR_EACH_CONVERTIBLE(VANTREL_INSTANTIATE)
 #undef VANTREL_INSTANTIATE
 

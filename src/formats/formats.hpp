@@ -44,6 +44,8 @@ void write_toml(const R& rec, std::string& out);
 // A header row and one value row; false (with `out` in any state) when the
 // record cannot be written as CSV.
 template <class R>
+bool write_csv(const R& rec, TextBuffer& out);
+template <class R>
 bool write_csv(const R& rec, std::string& out);
 
 // A reader's outcome: the record, or the complete error text for the caller

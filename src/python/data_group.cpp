@@ -17,9 +17,9 @@ constexpr Params data_group_new_params{"DataGroup", "__new__", data_group_names,
 
 DataGroup data_group_from_args(PyObject* const* args) {
     DataGroup dg;
-    dg.name = trim_owned(arg_text(args[0], "name"));
+    dg.name = Text(trim_white_space(arg_text(args[0], "name")));
     // Error texts name this argument "type_", after the record's field.
-    dg.type = std::string(arg_text(args[1], "type_"));
+    dg.type = Text(arg_text(args[1], "type_"));
     return dg;
 }
 

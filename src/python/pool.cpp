@@ -53,7 +53,7 @@ constexpr Params member_new_params{"PoolMember", "__new__", name_names, 1};
 
 PoolMember member_from_args(PyObject* const* args) {
     PoolMember m;
-    m.name = trim_owned(arg_text(args[0], "name"));
+    m.name = Text(trim_white_space(arg_text(args[0], "name")));
     return m;
 }
 

@@ -118,10 +118,10 @@ template <auto M>
 int set_virtual_path(PyObject* self, PyObject* value, void*) noexcept {
     return guard<int>(-1, [&] {
         if (!value) throw_cannot_delete();
-        std::string text = trim_owned(text_view(value));
+        Text text(trim_white_space(text_view(value)));
         auto& o = self_as<Virtual>(self);
-        std::string partition;
-        if constexpr (M == &Virtual::name) partition = std::string(path::partition_or(text, std::nullopt).value_or(""));
+        Text partition;
+        if constexpr (M == &Virtual::name) partition = path::partition_or(text, std::nullopt).value_or("");
         ExclusiveBorrow b(o);
         o.rec.*M = std::move(text);
         if constexpr (M == &Virtual::name) o.rec.partition = std::move(partition);

@@ -6,8 +6,8 @@
 #include "python/writer_methods.hpp"
 
 #include <cstddef>
+#include <new>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "formats/formats.hpp"
@@ -19,10 +19,6 @@ namespace vantrel::py {
 
 namespace {
 
-PyObject* decode(std::string_view s) noexcept {
-    return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "strict");
-}
-
 constexpr const char* written_text_out_of_memory = "out of memory: the written text could not be made a str";
 
 // Decoding fails on bad bytes, or when the str cannot be allocated; the
@@ -33,6 +29,22 @@ constexpr const char* written_text_out_of_memory = "out of memory: the written t
     throw_internal(bad_bytes ? "the written text is not valid UTF-8" : written_text_out_of_memory);
 }
 
+[[noreturn]] void csv_refused() {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_ValueError, "Failed to convert to CSV");
+    throw_error_already_set();
+}
+
+// How a writer reports a result str it cannot have.
+enum class StrFailure : bool {
+    // An internal failure that says what went wrong (to_json, to_yaml,
+    // to_toml).
+    Internal,
+    // A MemoryError; bytes that are not UTF-8, which no record's texts hold,
+    // are a refusal (try_to_csv).
+    Csv,
+};
+
 // The writers' storage is the memory of the result str: a compact ASCII str
 // grown by reallocation (which moves large blocks without copying them) and
 // cut to size at the end, so ASCII text is written once, where it stays.
@@ -40,7 +52,7 @@ constexpr const char* written_text_out_of_memory = "out of memory: the written t
 // until then the str is only memory and never leaves this class.
 class StrStorage final : public formats::TextBuffer::Storage {
 public:
-    StrStorage() = default;
+    explicit StrStorage(StrFailure failure) noexcept : failure_(failure) {}
     StrStorage(const StrStorage&) = delete;
     StrStorage& operator=(const StrStorage&) = delete;
     ~StrStorage() { Py_XDECREF(str_); }
@@ -63,7 +75,7 @@ public:
         if (!str_ || n == 0) return Ref::checked(PyUnicode_New(0, 127));
         if (out.non_ascii()) {
             PyObject* s = PyUnicode_DecodeUTF8(static_cast<const char*>(PyUnicode_DATA(str_)), n, "strict");
-            if (!s) written_text_failed();
+            if (!s) decoding_failed();
             return Ref::steal(s);
         }
         if (PyUnicode_Resize(&str_, n) < 0) out_of_memory();
@@ -71,20 +83,20 @@ public:
     }
 
 private:
-    // A result that cannot be allocated is an internal failure that says so.
-    [[noreturn]] static void out_of_memory() {
+    [[noreturn]] void out_of_memory() const {
         PyErr_Clear();
+        if (failure_ == StrFailure::Csv) throw std::bad_alloc();
         throw_internal(written_text_out_of_memory);
     }
+    [[noreturn]] void decoding_failed() const {
+        if (failure_ == StrFailure::Internal) written_text_failed();
+        if (PyErr_ExceptionMatches(PyExc_MemoryError)) throw_error_already_set();
+        csv_refused();
+    }
 
+    StrFailure failure_;
     PyObject* str_ = nullptr;
 };
-
-[[noreturn]] void csv_refused() {
-    PyErr_Clear();
-    PyErr_SetString(PyExc_ValueError, "Failed to convert to CSV");
-    throw_error_already_set();
-}
 
 // The pending Python error, as the message of an internal failure. Clean-up
 // is by owning handles: building the message may itself run out of memory.
@@ -106,7 +118,7 @@ private:
 
 template <class R, void (*Write)(const R&, formats::TextBuffer&)>
 Ref text_body(const Object<R>& o) {
-    StrStorage storage;
+    StrStorage storage(StrFailure::Internal);
     formats::TextBuffer out(storage);
     Write(o.rec, out);
     return storage.finish(out);
@@ -114,13 +126,10 @@ Ref text_body(const Object<R>& o) {
 
 template <class R>
 Ref csv_body(const Object<R>& o) {
-    std::string out;
+    StrStorage storage(StrFailure::Csv);
+    formats::TextBuffer out(storage);
     if (!formats::write_csv(o.rec, out)) csv_refused();
-    // Decoding fails for want of memory, which stays a MemoryError, or on
-    // bytes that are not UTF-8, which no record's texts hold.
-    PyObject* s = decode(out);
-    if (!s && !PyErr_ExceptionMatches(PyExc_MemoryError)) csv_refused();
-    return Ref::checked(s);
+    return storage.finish(out);
 }
 
 template <class R>
