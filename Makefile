@@ -118,8 +118,9 @@ demo: install
 # the memory each call adds; HOSTILE_ARGS passes its options, e.g.
 # HOSTILE_ARGS=--quick (no long lines, 40 random mixes).
 # `make bench` reports rows below target and succeeds; `make bench-check`
-# fails when a figure that is the same from run to run misses its check
-# (after running both scripts). They need the module and two programs of
+# fails when a figure that is the same from run to run misses its check, or
+# when the objects read are not those the generator wrote (after running both
+# scripts). They need the module and two programs of
 # their own (build-bench): not the test packages nor the test build.
 BENCH_SIZES  ?= 1,10,100
 BENCH_CPU    ?=
