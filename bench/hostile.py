@@ -17,9 +17,10 @@ tail (most shapes: a closing brace):
 - random mixes of the grammar's keywords, braces, quotes and separators
   drawn with a fixed seed.
 
-Each shape is read by LTM(text) and, when its text begins with the head of
-an object or of an inner block, by that object's constructor (Virtual(text),
-Pool(text), ...). For each, the report gives:
+Each shape is read by LTM(text) and, when its text begins with an object's
+header, by that object's constructor (Virtual(text), Pool(text),
+SnatPool(text), partition(text); data groups have none). For each, the
+report gives:
 
 - the time at a size where one call takes at least 10 ms (or 4 MB), and at
   four times that size, in the same run (best of several calls), and their
