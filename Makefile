@@ -116,11 +116,12 @@ demo: install
 # Then the hostile shapes: each timed where a call takes 10 ms and at four
 # times that, then read at 4 MB, with the steps the work probe counts and
 # the memory each call adds; HOSTILE_ARGS passes its options, e.g.
-# HOSTILE_ARGS=--quick (no long lines, 40 random mixes).
+# HOSTILE_ARGS=--quick (no long lines, 40 random mixes). Last, the readers
+# on keys made to collide under the standard library's string hash.
 # `make bench` reports rows below target and succeeds; `make bench-check`
 # fails when a figure that is the same from run to run misses its check, or
-# when the objects read are not those the generator wrote (after running both
-# scripts). They need the module and two programs of
+# when the objects read are not those the generator wrote (after running all
+# three scripts). They need the module and two programs of
 # their own (build-bench): not the test packages nor the test build.
 BENCH_SIZES  ?= 1,10,100
 BENCH_CPU    ?=
@@ -131,6 +132,7 @@ BENCH_RUN     = $(strip $(PY) bench/run.py --sizes $(BENCH_SIZES) $(if $(BENCH_C
                   --parser-bench build-bench/corvane/corvane_bench $(BENCH_ARGS))
 BENCH_HOSTILE = $(strip $(if $(BENCH_CPU),taskset -c $(BENCH_CPU)) $(PY) bench/hostile.py \
                   --probe build-bench/corvane/work_probe $(HOSTILE_ARGS))
+BENCH_KEYS    = $(strip $(PY) bench/reader_keys.py $(if $(BENCH_CPU),--cpu $(BENCH_CPU)))
 
 build-bench: venv
 	@$(STAGE) build-bench build env CMAKE_TARGETS="$(BENCH_TARGETS)" $(CMAKE_BUILD) build-bench $(RELEASE_CXX) \
@@ -139,11 +141,13 @@ build-bench: venv
 bench: build-bench install
 	$(BENCH_RUN)
 	$(BENCH_HOSTILE)
+	$(BENCH_KEYS)
 
 bench-check: build-bench install
 	@rc=0; \
 	$(BENCH_RUN) --check || rc=1; \
 	$(BENCH_HOSTILE) --check || rc=1; \
+	$(BENCH_KEYS) --check || rc=1; \
 	exit $$rc
 
 bench-parser: build-bench

@@ -5,9 +5,9 @@
 // holds the item tree and the document's lines: headers, keys and the tables
 // they make; values are read in toml_values.cpp and toml_numbers.cpp.
 #include <charconv>
-#include <functional>
 #include <utility>
 
+#include "corvane/unique_keys.hpp"
 #include "formats/toml_parser.hpp"
 
 namespace vantrel::toml {
@@ -38,7 +38,12 @@ namespace {
 
 constexpr std::size_t index_threshold = 16;
 
-std::size_t hash_key(std::string_view k) noexcept { return std::hash<std::string_view>{}(k); }
+// Seeded: the keys are the input's, and may be made to collide under a hash
+// known in advance.
+std::size_t hash_key(std::string_view k) noexcept {
+    static const corvane::detail::SeededKeyHash hash;
+    return hash(k);
+}
 
 void index_insert(KeyIndex& ix, Entry& e) noexcept {
     std::size_t mask = ix.capacity - 1;

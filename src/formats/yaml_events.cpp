@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "corvane/unique_keys.hpp"
+
 namespace vantrel::formats::yaml {
 
 namespace {
@@ -222,7 +224,8 @@ private:
 
     Parser parser_;
     Document& doc_;
-    std::unordered_map<std::string, std::size_t> anchors_;
+    // Anchor names are the input's: hashed under this process's seed.
+    std::unordered_map<std::string, std::size_t, corvane::detail::SeededKeyHash> anchors_;
     std::vector<std::size_t> open_;  // indices of the unclosed collection starts
 };
 

@@ -49,6 +49,16 @@ inline std::uint64_t key_hash(std::string_view key, std::uint64_t seed) noexcept
     return mix(mix(h ^ word));
 }
 
+// key_hash under this process's seed, for the hash containers of the
+// readers, whose keys the input chooses: with a hash known in advance, keys
+// made to collide would make each insert scan all the keys before it.
+struct SeededKeyHash {
+    std::uint64_t seed = key_hash_seed();
+    std::size_t operator()(std::string_view key) const noexcept {
+        return static_cast<std::size_t>(key_hash(key, seed));
+    }
+};
+
 }  // namespace detail
 
 // Fills `list` (emptied first) by put(). Short lists are searched directly;
