@@ -103,12 +103,22 @@ def yaml_text(keys):
     return "name: a\nx: [" + ", ".join(f"&{k.decode()} a" for k in keys) + "]\n"
 
 
-def best_time(fn, text, repeats=10):
-    best = float("inf")
-    for _ in range(repeats):
+def best_times(fn, texts, loops=7, loop_seconds=0.010):
+    """The time of one call of `fn` on each text: the best of `loops` loops,
+    each as many calls as take `loop_seconds` or more. The texts take their
+    loops in turn, so that their times are taken side by side."""
+    calls = []
+    for text in texts:
         start = time.perf_counter()
         fn(text)
-        best = min(best, time.perf_counter() - start)
+        calls.append(max(1, math.ceil(loop_seconds / max(time.perf_counter() - start, 1e-9))))
+    best = [float("inf")] * len(texts)
+    for _ in range(loops):
+        for i, text in enumerate(texts):
+            start = time.perf_counter()
+            for _ in range(calls[i]):
+                fn(text)
+            best[i] = min(best[i], (time.perf_counter() - start) / calls[i])
     return best
 
 
@@ -126,15 +136,14 @@ def main():
     print(f"{'reader':10} {'keys':10} " + "".join(f"{n:>8} keys " for n in sizes) + f"{'growth':>8}")
     failed = 0
     for label, make, read in cases:
+        kinds = {"ordinary": ordinary_keys, "colliding": cached_keys}
+        texts = [make(keys(n)) for keys in kinds.values() for n in sizes]
+        times = best_times(read, texts)
         growth = {}
-        for kind in ("ordinary", "colliding"):
-            times = []
-            for n in sizes:
-                keys = cached_keys(n) if kind == "colliding" else ordinary_keys(n)
-                times.append(best_time(read, make(keys)))
-            growth[kind] = times[1] / times[0]
-            print(f"{label:10} {kind:10} " + "".join(f"{t * 1e3:10.2f} ms " for t in times) +
-                  f"{growth[kind]:7.2f}x")
+        for i, kind in enumerate(kinds):
+            small, big = times[2 * i], times[2 * i + 1]
+            growth[kind] = big / small
+            print(f"{label:10} {kind:10} {small * 1e3:10.2f} ms {big * 1e3:10.2f} ms {growth[kind]:7.2f}x")
         if growth["colliding"] > 2 * growth["ordinary"]:
             failed += 1
             print(f"{label}: the colliding keys grow {growth['colliding']:.1f}x, the ordinary {growth['ordinary']:.1f}x")
