@@ -94,12 +94,12 @@ void merge_records(Ctx& c, DataGroupRecords& records) {
         return;
     }
     constexpr std::size_t kDirect = 16;  // lists this short are searched directly
-    const std::uint64_t seed = detail::key_hash_seed();
+    const detail::SeededKeyHash hash;
     std::vector<std::uint32_t> index;  // a kept record's position plus one; 0 where none
     std::size_t kept = 0;
     auto slot_of = [&](Sv key) {
         const std::size_t mask = index.size() - 1;
-        auto i = static_cast<std::size_t>(detail::key_hash(key, seed)) & mask;
+        auto i = hash(key) & mask;
         while (index[i] != 0 && records[index[i] - 1].first != key) i = (i + 1) & mask;
         return i;
     };

@@ -49,9 +49,10 @@ inline std::uint64_t key_hash(std::string_view key, std::uint64_t seed) noexcept
     return mix(mix(h ^ word));
 }
 
-// key_hash under this process's seed, for the hash containers of the
-// readers, whose keys the input chooses: with a hash known in advance, keys
-// made to collide would make each insert scan all the keys before it.
+// key_hash under this process's seed, for every index of keys that the
+// input chooses (here, the data groups' records, the readers' tables and
+// anchors): with a hash known in advance, keys made to collide would make
+// each insert scan all the keys before it.
 struct SeededKeyHash {
     std::uint64_t seed = key_hash_seed();
     std::size_t operator()(std::string_view key) const noexcept {
@@ -107,8 +108,7 @@ private:
     // The slot that holds `key`, or the empty slot where it would go.
     std::size_t find_slot(std::string_view key) const noexcept {
         const std::size_t mask = index_.size() - 1;
-        const auto hash = static_cast<std::size_t>(detail::key_hash(key, seed_));
-        std::size_t i = hash & mask;
+        std::size_t i = hash_(key) & mask;
         while (index_[i] != empty && std::string_view(list_[index_[i]].first) != key) i = (i + 1) & mask;
         return i;
     }
@@ -125,7 +125,7 @@ private:
 
     std::vector<Pair>& list_;
     std::size_t expected_;
-    std::uint64_t seed_ = detail::key_hash_seed();
+    detail::SeededKeyHash hash_;
     std::vector<std::size_t> index_;  // positions in list_; `empty` where none
 };
 
