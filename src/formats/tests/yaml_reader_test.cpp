@@ -184,12 +184,16 @@ TEST_P(YamlMessages, Message) {
     EXPECT_EQ(c.read(c.text), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), [](const auto& row) {
+// A case's id as a test name.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& row) {
     std::string id = row.param.id;
     for (char& ch : id)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return id;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), case_name<MessageCase>);
 
 
 // ---- values and defaults --------------------------------------------------
@@ -457,12 +461,7 @@ TEST_P(YamlBuiltByAliases, CountAgainstTheByteBudget) {
     EXPECT_EQ(outcome<LTM>(c.text(c.fewer)), "ok");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, YamlBuiltByAliases, testing::ValuesIn(built_cases), [](const auto& row) {
-    std::string id = row.param.id;
-    for (char& ch : id)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return id;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, YamlBuiltByAliases, testing::ValuesIn(built_cases), case_name<BuiltCase>);
 
 TEST(YamlHostile, DeepNestingIsRefusedWithoutGoingDeep) {
     const std::string deep = many("[", 1'000'000);
