@@ -1,10 +1,14 @@
 """from_yaml of every record class: the error texts with their paths and
 positions, the defaults, aliases, round trips through to_yaml, hostile texts
 and leaks."""
+import os
+import subprocess
+import sys
 import time
 
 import pytest
 
+import vantrel
 from vantrel import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
 from conftest import SANITIZED, DataGroup, Profile, assert_flat, round_trip_samples, state
@@ -346,6 +350,74 @@ def test_aliases_to_a_long_text_read_up_to_the_byte_floor():
     # 2,000 copies of 1 MB pass the floor.
     big = "x: &t " + "a" * 1_000_000 + "\nname: s\nmembers: [" + ", ".join(["*t"] * 2000) + "]\n"
     assert error_of(SnatPool, big) == "repetition limit exceeded"
+
+
+def aliased(key, anchored, alias, count):
+    """An LTM whose list `key` holds `count` aliases to `anchored`, which
+    stands under an unlisted key."""
+    return f"x: &a {anchored}\n" + LISTS.replace(f"{key}: []", f"{key}: [" + ", ".join([alias] * count) + "]", 1)
+
+
+# Each replayed event makes a record of hundreds of bytes from a byte or two
+# of scalar: texts of 0.2 to 1.6 MB that would build hundreds of MB.
+BUILT_BY_ALIASES = {
+    "pool-members": aliased("pools", "{name: p, members: [" + ", ".join(["{name: a}"] * 20_000) + "]}", "*a", 99),
+    "virtual-servers": aliased("virtual_servers", "{name: v, destination: d, ip-protocol: tcp, mask: m}", "*a", 400_000),
+    "data-group-records": aliased("data_groups", "{type: string, records: {"
+                                  + ", ".join(f"k{i}: v" for i in range(20_000)) + "}}", "*a", 99),
+}
+
+# Reads the text on its standard input under an address-space limit of 256
+# MiB over what the interpreter holds, and prints the outcome.
+BOUNDED_CHILD = r"""
+import resource, sys
+sys.path.insert(0, sys.argv[1])
+import vantrel
+text = sys.stdin.read()
+with open("/proc/self/status") as f:
+    size = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.getrlimit(resource.RLIMIT_AS)[1]))
+try:
+    vantrel.LTM.from_yaml(text)
+    print("read")
+except (RuntimeError, MemoryError) as e:
+    print(type(e).__name__, e)
+"""
+
+
+@pytest.mark.parametrize("name", list(BUILT_BY_ALIASES))
+def test_what_aliases_build_is_refused_before_it_takes_memory(name):
+    text = BUILT_BY_ALIASES[name]
+    if SANITIZED:  # an address-space limit cannot be set under the sanitizer
+        assert error_of(LTM, text) == "repetition limit exceeded"
+        return
+    child = subprocess.run([sys.executable, "-c", BOUNDED_CHILD, os.path.dirname(vantrel.__file__)],
+                           input=text, capture_output=True, text=True, timeout=120)
+    assert (child.stdout, child.stderr) == ("RuntimeError repetition limit exceeded\n", "")
+
+
+def test_ordinary_aliases_read():
+    # 150 pools whose monitor is one 1,000-character text.
+    monitor = "m" * 1000
+    pools = "".join(f"- name: p{i}\n  monitor: {'&t ' + monitor if i == 0 else '*t'}\n" for i in range(150))
+    ltm = LTM.from_yaml(LISTS.replace("pools: []", "pools:\n" + pools, 1))
+    assert [p.monitor for p in ltm.pools] == [monitor] * 150
+    # 200 pools that share one list of 200 members.
+    members = "[" + ", ".join(f"{{name: /Common/n{i}:80, ratio: 2}}" for i in range(200)) + "]"
+    pools = "".join(f"- {{name: p{i}, members: {'&m ' + members if i == 0 else '*m'}}}\n" for i in range(200))
+    ltm = LTM.from_yaml(LISTS.replace("pools: []", "pools:\n" + pools, 1))
+    assert all(len(p.members) == 200 and p.members[199].ratio == 2 for p in ltm.pools)
+    # 1,000 virtual servers that share their profiles, persistence and VLANs.
+    first = "profiles: &p [{name: tcp}, {name: http}], persist: &c {name: cookie}, vlans: &v [external, internal]"
+    servers = "".join(f"- {{name: v{i}, destination: d, ip-protocol: tcp, mask: m, "
+                      + (first if i == 0 else "profiles: *p, persist: *c, vlans: *v") + "}\n" for i in range(1000))
+    ltm = LTM.from_yaml(LISTS.replace("virtual_servers: []", "virtual_servers:\n" + servers, 1))
+    assert {(len(v.profiles), v.persist.name, tuple(v.vlans)) for v in ltm.virtual_servers} == {
+        (2, "cookie", ("external", "internal"))}
+    # 12 KB of text that builds 99 pools of 1,000 members: tens of MB, within
+    # the budget's floor.
+    ltm = LTM.from_yaml(aliased("pools", "{name: p, members: [" + ", ".join(["{name: a}"] * 1000) + "]}", "*a", 99))
+    assert len(ltm.pools) == 99 and len(ltm.pools[98].members) == 1000
 
 
 def test_sample_reads():

@@ -68,12 +68,31 @@ struct Path {
 };
 
 constexpr int root_depth = 128;
-// Events and scalar bytes replayed through aliases may come to this many
-// times the document's own before the read is refused. The bytes have a
-// floor, so that a short document may repeat one long text many times; the
-// bound is there to keep memory in check, not to refuse ordinary aliases.
+// Events replayed through aliases may come to this many times the
+// document's own, and the bytes charged for them to this many times its
+// scalar bytes, before the read is refused. The bytes have a floor, so that
+// a short document may repeat one long text many times; the bound is there
+// to keep memory in check, not to refuse ordinary aliases.
+//
+// The bytes charged are what a replay reads and what it builds: each
+// replayed scalar's bytes (which are also all a heap text copied from it
+// holds), and each list element or data-group entry made while replaying or
+// read from an alias (see element_charge). One event can make a record of
+// hundreds of bytes from a single byte of scalar, so counting scalars alone
+// let a few MB of aliases build GBs of records. What is built outside aliases
+// is bounded by the text itself.
 constexpr std::size_t replay_factor = 100;
 constexpr std::size_t replay_byte_floor = std::size_t{64} << 20;
+
+// A list element charged: twice its size, for the element itself and the
+// room its list keeps ahead of it (a list grows by doubling), so that the
+// lists' storage stays within what was charged; a longer text inside it
+// brings its bytes as the scalar it was read from.
+template <class T>
+inline constexpr std::size_t element_charge = 2 * sizeof(T);
+// A data-group entry charged: as a list element, and the share of the
+// builder's index of positions (at most four slots for each entry).
+inline constexpr std::size_t entry_charge = element_charge<std::pair<Text, Text>> + 4 * sizeof(std::size_t);
 
 bool is_empty_node(const Event& e) {
     return e.kind == EventKind::Void || (e.kind == EventKind::Scalar && e.style == Style::Plain && e.size == 0);
@@ -152,7 +171,8 @@ private:
         return e;
     }
 
-    // Counts events and scalar bytes replayed through aliases.
+    // Counts events replayed through aliases, and the bytes they read and
+    // build.
     bool charge(std::size_t events, std::size_t bytes) {
         replayed_events_ += events;
         replayed_bytes_ += bytes;
@@ -386,6 +406,9 @@ private:
             const Event* e = peek();
             if (e == nullptr) return false;
             if (e->kind == EventKind::SequenceEnd) return true;
+            // Every list of every record is read here: an element that a
+            // replay or an alias makes is charged before it is made.
+            if ((replaying_ != 0 || e->kind == EventKind::Alias) && !charge(0, element_charge<T>)) return false;
             Path element = Path::index_of(path, i);
             if (!read(out.emplace_back(), element)) return false;
         }
@@ -406,6 +429,7 @@ private:
             const Event* e = peek();
             if (e == nullptr) return false;
             if (e->kind == EventKind::MappingEnd) return true;
+            if (replaying_ != 0 && !charge(0, entry_charge)) return false;
             std::string_view key;
             bool scalar = false;
             if (!read_key(key, scalar, path, expecting::text)) return false;

@@ -2,6 +2,7 @@
 // defaults, aliases, documents, and hostile input.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -183,12 +184,16 @@ TEST_P(YamlMessages, Message) {
     EXPECT_EQ(c.read(c.text), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), [](const auto& row) {
+// A case's id as a test name.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& row) {
     std::string id = row.param.id;
     for (char& ch : id)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return id;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YamlMessages, testing::ValuesIn(message_cases), case_name<MessageCase>);
 
 
 // ---- values and defaults --------------------------------------------------
@@ -392,6 +397,71 @@ TEST(YamlHostile, ManyAliasesToOneLongTextAreBounded) {
     std::string text = "x: &t " + std::string(1'000'000, 'a') + "\nname: s\nmembers: [" + many("*t, ", 20'000) + "*t]\n";
     EXPECT_EQ(outcome<SnatPool>(text), "repetition limit exceeded");
 }
+
+// Texts whose aliases build records of hundreds of bytes from a few bytes of
+// scalar each, at two counts of aliases: one that would build hundreds of MB
+// and one that builds tens of MB. Counting the replayed events and scalar
+// bytes alone, both would read.
+struct BuiltCase {
+    const char* id;
+    std::string (*text)(std::size_t aliases);
+    std::size_t too_many;
+    std::size_t fewer;
+    friend void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.id; }
+};
+
+// "[item, item, ...]" with n items.
+std::string flow_list(std::string_view item, std::size_t n) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0) s += ", ";
+        s += item;
+    }
+    s += ']';
+    return s;
+}
+
+std::string lists_with(std::string_view key, const std::string& value) {
+    std::string text;
+    for (std::string_view k : {"partitions", "virtual_servers", "pools", "snat_pools", "data_groups"})
+        text += std::string(k) + ": " + (k == key ? value : "[]") + "\n";
+    return text;
+}
+
+const BuiltCase built_cases[] = {
+    // One pool of 20,000 members, anchored under an unlisted key.
+    {"pool of many members",
+     [](std::size_t n) {
+         return "x: &p {name: p, members: " + flow_list("{name: a}", 20'000) + "}\n" +
+                lists_with("pools", flow_list("*p", n));
+     },
+     99, 5},
+    // Every element of a list is an alias to one virtual server.
+    {"virtual servers",
+     [](std::size_t n) {
+         return "x: &v {name: v, destination: d, ip-protocol: tcp, mask: m}\n" +
+                lists_with("virtual_servers", flow_list("*v", n));
+     },
+     100'000, 10'000},
+    // Data groups whose records are all one anchored mapping.
+    {"data-group records",
+     [](std::size_t n) {
+         std::string records = "k0: v";
+         for (int i = 1; i < 20'000; ++i) records += ", k" + std::to_string(i) + ": v";
+         return "x: &r {" + records + "}\n" + lists_with("data_groups", flow_list("{type: string, records: *r}", n));
+     },
+     99, 10},
+};
+
+class YamlBuiltByAliases : public testing::TestWithParam<BuiltCase> {};
+
+TEST_P(YamlBuiltByAliases, CountAgainstTheByteBudget) {
+    const BuiltCase& c = GetParam();
+    EXPECT_EQ(outcome<LTM>(c.text(c.too_many)), "repetition limit exceeded");
+    EXPECT_EQ(outcome<LTM>(c.text(c.fewer)), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YamlBuiltByAliases, testing::ValuesIn(built_cases), case_name<BuiltCase>);
 
 TEST(YamlHostile, DeepNestingIsRefusedWithoutGoingDeep) {
     const std::string deep = many("[", 1'000'000);
