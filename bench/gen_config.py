@@ -90,7 +90,7 @@ class Gen:
             lines += ["    policies {"] + [f"        /{p}/{self.name('policy')} {{ }}" for _ in range(r.randint(1, 2))] + ["    }"]
         lines.append(f"    pool /{p}/{self.name('pool')}")
         lines.append("    profiles {")
-        for prof in r.sample(["http", "tcp", "clientssl", "serverssl", "oneconnect", "stream", "compression"], r.randint(1, 4)):
+        for prof in r.sample(["http", "tcp", "clientssl", "serverssl", "muxed-conn", "stream", "compression"], r.randint(1, 4)):
             if prof.endswith("ssl"):
                 side = "clientside" if prof.startswith("client") else "serverside"
                 lines += [f"        /Common/{prof} {{", f"            context {side}", "        }"]
@@ -100,7 +100,7 @@ class Gen:
         if r.random() < 0.6:
             lines += ["    rules {"] + [f"        /{p}/{self.name('rule')}" for _ in range(r.randint(1, 3))] + ["    }"]
         if r.random() < 0.2:
-            lines += ["    security-log-profiles {", '        "/Common/Log illegal requests"', "    }"]
+            lines += ["    security-log-profiles {", '        "/Common/Log refused requests"', "    }"]
         lines.append("    source 0.0.0.0/0")
         if r.random() < 0.5:
             lines += ["    source-address-translation {", f"        pool /{p}/{self.name('snat')}", "        type snat", "    }"]
@@ -174,7 +174,7 @@ class Gen:
 
     def profile(self):
         r = self.r
-        kind = r.choice(["http", "tcp", "client-ssl", "one-connect"])
+        kind = r.choice(["http", "tcp", "client-ssl", "muxed-conns"])
         lines = [f"ltm profile {kind} /Common/{self.name('prof')} {{", "    app-service none", f"    defaults-from /Common/{kind}"]
         if kind == "http":
             lines += ["    enforcement {", "        max-header-count 64", "        max-header-size 32768", "    }",
@@ -196,7 +196,7 @@ class Gen:
             body += [f'    if {{ [lower [request host]] equals "{r.choice(WORDS)}.example.test" }} {{',
                      f"        # {self.text(3, 10)}",
                      f"        use pool /Common/pool_{r.choice(WORDS)}",
-                     "    } elseif { [request path] starts_with \"/api\" } {",
+                     "    } elseif { [request path] begins_with \"/api\" } {",
                      "        respond redirect \"https://[request host][request path]\"",
                      "    } else {",
                      f"        set cookie [request cookie \"{r.choice(WORDS)}\"]",
@@ -232,7 +232,7 @@ SSL_SETTINGS = [("alert-timeout", ["indefinite", "10", "60"]), ("allow-non-ssl",
                 ("cache-size", ["262144", "65536"]), ("cache-timeout", ["3600", "1800"]),
                 ("ciphers", ["DEFAULT", "ECDHE+AESGCM:ECDHE+CHACHA20", "HIGH:!aNULL:!MD5"]),
                 ("handshake-timeout", ["10", "30"]), ("max-renegotiations-per-minute", ["5", "10"]),
-                ("mod-ssl-methods", ["disabled"]), ("mode", ["enabled"]),
+                ("mixed-ssl-modes", ["disabled"]), ("mode", ["enabled"]),
                 ("peer-cert-mode", ["ignore", "require", "request"]), ("renegotiate-max-record-delay", ["indefinite"]),
                 ("renegotiate-period", ["indefinite"]), ("renegotiate-size", ["indefinite"]),
                 ("renegotiation", ["enabled", "disabled"]), ("retain-certificate", ["true"]),
@@ -241,7 +241,7 @@ SSL_SETTINGS = [("alert-timeout", ["indefinite", "10", "60"]), ("allow-non-ssl",
                 ("sni-default", ["false", "true"]), ("sni-require", ["false"]), ("strict-resume", ["disabled"]),
                 ("unclean-shutdown", ["enabled"]), ("cert-lifespan", ["30"]), ("cert-lookup-by-ipaddr-port", ["disabled"])]
 TCP_SETTINGS = [("abc", ["enabled"]), ("ack-on-push", ["enabled"]), ("close-wait-timeout", ["5"]),
-                ("congestion-control", ["cubic", "bbr", "high-speed", "woodside"]), ("delayed-acks", ["enabled"]),
+                ("congestion-control", ["cubic", "bbr", "high-speed", "westwood"]), ("delayed-acks", ["enabled"]),
                 ("fin-wait-timeout", ["5"]), ("fin-wait-2-timeout", ["300"]), ("idle-timeout", ["300", "1800", "3600"]),
                 ("init-cwnd", ["10", "16"]), ("init-rwnd", ["10", "16"]), ("keep-alive-interval", ["1800", "75"]),
                 ("max-retrans", ["8"]), ("max-segment-size", ["0", "1460"]), ("nagle", ["disabled", "enabled"]),
@@ -252,7 +252,7 @@ TCP_SETTINGS = [("abc", ["enabled"]), ("ack-on-push", ["enabled"]), ("close-wait
                 ("time-wait-timeout", ["2000"]), ("timestamps", ["enabled"]), ("zero-window-timeout", ["20000"])]
 HTTP_SETTINGS = [("accept-xff", ["disabled", "enabled"]), ("basic-auth-realm", ["none"]),
                  ("fallback-host", ["none"]), ("insert-xforwarded-for", ["enabled", "disabled"]),
-                 ("lws-width", ["80"]), ("oneconnect-transformations", ["enabled"]),
+                 ("lws-width", ["80"]), ("muxed-conn-transformations", ["enabled"]),
                  ("proxy-type", ["reverse", "explicit"]), ("redirect-rewrite", ["none", "matching"]),
                  ("request-chunking", ["sustain", "rechunk"]), ("response-chunking", ["sustain", "selective"]),
                  ("server-agent-name", ["none", "appliance"]), ("via-request", ["preserve", "remove"]),
@@ -291,7 +291,7 @@ class RealGen(Gen):
 
     def signature(self, i, pad):
         r = self.r
-        lines = [f"{pad}signature-{200000000 + i * 7 + r.randint(0, 6)} {{",
+        lines = [f"{pad}signature-{500000000 + i * 7 + r.randint(0, 6)} {{",
                  f"{pad}    alarm-on-match {r.choice(['enabled', 'disabled'])}",
                  f"{pad}    block-on-match {r.choice(['enabled', 'disabled'])}"]
         if r.random() < 0.6:
@@ -446,13 +446,13 @@ class RealGen(Gen):
                  f"    set key [string tolower [request host]]"]
         for _ in range(r.randint(2, 6)):
             w = r.choice(WORDS)
-            lines += [f'    if {{ [request path] starts_with "/{w}" }} {{',
+            lines += [f'    if {{ [request path] begins_with "/{w}" }} {{',
                       f"        # {self.text(3, 8)}",
                       f"        set target [dict get $routes {w}]",
                       "        if { $target ne \"\" } {",
                       "            pool $target",
                       "        } else {",
-                      f'            respond 503 content "{{\\"error\\": \\"no {w}\\"}}"',
+                      f'            respond 503 message "{{\\"error\\": \\"no {w}\\"}}"',
                       "        }",
                       f"    }} elseif {{ [request header \"X-{w.title()}\"] contains \"}}\" }} {{",
                       f'        log info "odd header from [client address] {{"',

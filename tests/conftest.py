@@ -221,11 +221,11 @@ TRACED_LIMIT = 16 * 1024
 HEAP_LIMIT = 64 * 1024
 
 
-def assert_flat(op, watched=(), repeat=LEAK_REPEAT):
-    """After a warm-up, `op` run `repeat` times leaves the reference counts of
-    `watched`, traced Python memory, Python's allocated blocks and the C heap
-    where they were."""
-    for _ in range(100):
+def assert_flat(op, watched=(), repeat=LEAK_REPEAT, warmup=100):
+    """After `warmup` runs, `op` run `repeat` times leaves the reference counts
+    of `watched`, traced Python memory, Python's allocated blocks and the C
+    heap where they were."""
+    for _ in range(warmup):
         op()
     gc.collect()
     counts = [sys.getrefcount(w) for w in watched]

@@ -4,7 +4,7 @@ import pytest
 
 from vantrel import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
-from conftest import LTM_TEXT, POOL_TEXT, VIRTUAL_TEXT, assert_flat, readable_attributes
+from conftest import LTM_TEXT, POOL_TEXT, SANITIZED, VIRTUAL_TEXT, assert_flat, readable_attributes
 
 
 def raising(call, exc):
@@ -106,3 +106,43 @@ OPERATIONS = operations()
 @pytest.mark.parametrize("op,watched", [o[1:] for o in OPERATIONS], ids=[o[0] for o in OPERATIONS])
 def test_flat(op, watched):
     assert_flat(op, watched)
+
+
+# Lists long enough that the parser's list, handed over, gives back its pages
+# while it is converted, a stretch of 256 KB at a time (records/pages.hpp):
+# past the first stretch, an element whose storage were not emptied first
+# would lose it with its page. A virtual server's policies own their lines;
+# the other lists hold slices. A few calls of a long text show such a loss.
+def long_block(head, item, count, tail):
+    return head + "".join(item.format(i=i, a=i // 250, b=i % 250 + 1) for i in range(count)) + tail
+
+
+def virtual_list(keyword, item, count):
+    return long_block(f"ltm virtual /Common/v {{\n    {keyword} {{\n", item, count, "    }\n}\n")
+
+
+LONG_LISTS = [
+    ("Virtual() policies", Virtual,
+     virtual_list("policies", "        /Common/p{i} {{\n            a\n            b\n        }}\n", 10_000),
+     lambda v: len(v.policies), 10_000),
+    ("Virtual() rules", Virtual, virtual_list("rules", "        /Common/r{i}\n", 20_000), lambda v: len(v.rules), 20_000),
+    ("Virtual() profiles", Virtual, virtual_list("profiles", "        /Common/f{i} {{ }}\n", 8_000),
+     lambda v: len(v.profiles), 8_000),
+    ("Pool() members", Pool,
+     long_block("ltm pool /Common/p {\n    members {\n",
+                "        /Common/10.0.{a}.{b}:80 {{\n            address 10.0.{a}.{b}\n        }}\n", 3_000, "    }\n}\n"),
+     lambda p: len(p.members), 3_000),
+    ("SnatPool() members", SnatPool,
+     long_block("ltm snatpool /Common/s {\n    members {\n", "        /Common/10.1.{a}.{b}\n", 20_000, "    }\n}\n"),
+     lambda s: len(s.members), 20_000),
+    ("LTM() data group records", LTM,
+     long_block("ltm data-group internal /Common/dg {\n    records {\n",
+                "        k{i} {{\n            data v{i}\n        }}\n", 10_000, "    }\n    type string\n}\n"),
+     lambda ltm: len(ltm.data_groups[0].records), 10_000),
+]
+
+
+@pytest.mark.parametrize("cls,text,length,count", [c[1:] for c in LONG_LISTS], ids=[c[0] for c in LONG_LISTS])
+def test_long_lists_flat(cls, text, length, count):
+    assert length(cls(text)) == count  # the whole list is read
+    assert_flat(lambda: cls(text), [text], repeat=3 if SANITIZED else 20, warmup=3)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +60,57 @@ TEST(UniqueKeyList, SlicesKeepFirstPlaceAndLastValue) {
             EXPECT_EQ(list[i].second, keys[i]);
         }
     }
+}
+
+// ---- the seeded hash of input keys -------------------------------------------
+
+// `n` keys whose hash under `seed` falls in one slot of 1024: found by trial,
+// as anyone who knew the seed could find them. Their lengths run through
+// every tail of the hash (under 4 bytes, under 8, one word, several).
+std::vector<std::string> keys_sharing_a_slot(std::uint64_t seed, std::size_t n) {
+    static constexpr std::string_view kPrefixes[] = {"", "key", "key:", "a key read from the input: "};
+    const std::uint64_t slot = detail::key_hash("", seed) & 1023;
+    std::vector<std::string> keys;
+    for (std::uint64_t i = 0; keys.size() < n; ++i) {
+        std::string k = std::string(kPrefixes[i % 4]) + std::to_string(i / 4);
+        if ((detail::key_hash(k, seed) & 1023) == slot) keys.push_back(std::move(k));
+    }
+    return keys;
+}
+
+// Keys made to share a slot under a seed known in advance spread under the
+// process's seed: the hash takes its seed in, and the process's seed is none
+// that a fixed seed would be, whether 0 or what a draw of 0 becomes.
+TEST(SeededKeyHash, SpreadsKeysMadeForAFixedSeed) {
+    const detail::SeededKeyHash seeded;
+    for (std::uint64_t fixed : {std::uint64_t{0}, std::uint64_t{0x9E3779B97F4A7C15u}}) {
+        SCOPED_TRACE(fixed);
+        std::set<std::size_t> slots;
+        for (const std::string& k : keys_sharing_a_slot(fixed, 1000)) slots.insert(seeded(k) & 1023);
+        // 1000 keys thrown at random into 1024 slots fill about 640 of them.
+        EXPECT_GT(slots.size(), 500u);
+    }
+}
+
+// The seed is drawn for each process: one fixed in the code, whatever its
+// value, would let keys be made in advance that collide in every process.
+// The child of a death test in the "threadsafe" style is a fresh process
+// that runs this test again up to EXPECT_EXIT (the default style forks, and
+// the child would keep this process's seed); it finds the parent's hashes
+// in the environment.
+TEST(SeededKeyHash, DrawnAfreshInEachProcess) {
+    constexpr const char* kParent = "CORVANE_TEST_PARENT_KEY_HASHES";
+    const detail::SeededKeyHash seeded;
+    std::string ours;
+    for (std::string_view k : {"", "k", "a key", "a longer key of several words"})
+        ours += std::to_string(seeded(k)) + " ";
+    const bool child = std::getenv(kParent) != nullptr;
+    if (!child) {
+        ASSERT_EQ(setenv(kParent, ours.c_str(), 1), 0);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ours == std::getenv(kParent) ? 1 : 0), testing::ExitedWithCode(0), "");
+    if (!child) unsetenv(kParent);
 }
 
 }  // namespace

@@ -22,15 +22,6 @@ NodeList<Entry>& Item::sorted_entries() noexcept {
     return entries;
 }
 
-// Open-addressing index of a table's keys, built once a table grows past a
-// few entries so that large tables stay linear to fill. Its slots live in
-// the arena; a rebuild leaves the old ones there (at most as many again).
-struct KeyIndex {
-    Entry** slots = nullptr;  // nullptr: empty
-    std::size_t capacity = 0;
-    std::size_t used = 0;
-};
-
 namespace detail {
 namespace {
 

@@ -6,10 +6,7 @@
 
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <utility>
-
-#include "corvane/unique_keys.hpp"
 
 namespace vantrel::formats::yaml {
 
@@ -224,8 +221,7 @@ private:
 
     Parser parser_;
     Document& doc_;
-    // Anchor names are the input's: hashed under this process's seed.
-    std::unordered_map<std::string, std::size_t, corvane::detail::SeededKeyHash> anchors_;
+    AnchorTable anchors_;
     std::vector<std::size_t> open_;  // indices of the unclosed collection starts
 };
 

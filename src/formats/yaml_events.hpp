@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
+#include "corvane/unique_keys.hpp"
 #include "records/arena.hpp"
 
 namespace vantrel::formats::yaml {
@@ -116,6 +118,10 @@ struct Document {
         return e.kind == EventKind::Scalar ? std::string_view(e.data, e.size) : std::string_view();
     }
 };
+
+// Anchor names to the event where their node begins. The names are the
+// input's: hashed under this process's seed.
+using AnchorTable = std::unordered_map<std::string, std::size_t, corvane::detail::SeededKeyHash>;
 
 // Collections may nest this deep while the events are collected; a deeper
 // one stops the document with "recursion limit exceeded" at its start. The

@@ -89,7 +89,7 @@ const std::vector<Pinned>& pinned() {
     static const std::vector<Pinned> all = {
         {"ltm", "every kind of object among skipped blocks",
          std::string(kPartition) + "sys global-settings {\n    hostname x\n}\n" + std::string(kVirtual) +
-             std::string(kPool) + "ltm rule /Common/r {\nwhen X {\n    drop\n}\n}\n" + std::string(kSnatPool) +
+             std::string(kPool) + "ltm rule /Common/r {\nupon X {\n    drop\n}\n}\n" + std::string(kSnatPool) +
              std::string(kDataGroup) + "net vlan v { }\n",
          true, 576, 21},
         {"virtual", "a virtual server", std::string(kVirtual), true, 250, 21},

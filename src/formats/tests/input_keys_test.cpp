@@ -1,9 +1,12 @@
 // Keys that the input chooses. The standard library's string hash has a seed
 // fixed in advance, so keys can be made that all hash alike: an index that
 // used it would scan every earlier key on each insert. These keys are made
-// so, and the readers' indexes must spread them and keep them apart.
+// so, and so are keys that share a slot under the seeded hash with a seed
+// fixed in advance; the readers' indexes must spread them and keep them
+// apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -14,6 +17,8 @@
 
 #include "corvane/unique_keys.hpp"
 #include "formats/formats.hpp"
+#include "formats/toml_document.hpp"
+#include "formats/yaml_events.hpp"
 
 namespace vantrel::formats {
 namespace {
@@ -53,6 +58,23 @@ std::vector<std::string> colliding_keys(std::size_t n) {
     return keys;
 }
 
+// 10-byte keys of [A-Za-z0-9_-] whose hash under seed 0 falls in one slot
+// of 4096, more than a table of 1000 keys has: found by trial.
+std::vector<std::string> keys_sharing_a_slot_under_seed_0(std::size_t n) {
+    constexpr char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+    std::vector<std::string> keys;
+    for (std::uint64_t counter = 0; keys.size() < n; ++counter) {
+        std::string k(10, ' ');
+        std::uint64_t c = counter;
+        for (char& b : k) {
+            b = set[c & 63];
+            c >>= 6;
+        }
+        if ((corvane::detail::key_hash(k, 0) & 4095) == 0) keys.push_back(std::move(k));
+    }
+    return keys;
+}
+
 class InputKeys : public testing::Test {
 protected:
     static void SetUpTestSuite() { keys_ = new std::vector<std::string>(colliding_keys(1000)); }
@@ -84,6 +106,47 @@ TEST_F(InputKeys, CollideUnderTheStandardHashAndSpreadUnderTheSeededOne) {
     EXPECT_EQ(standard_values.size(), 1u);
     // 1000 keys thrown at random into 1024 slots fill about 640 of them.
     EXPECT_GT(seeded_slots.size(), 500u);
+}
+
+// The longest run of filled slots in a key index, going round its end: keys
+// that share a slot fill one run, which each of them walks.
+std::size_t longest_run(const toml::KeyIndex& index) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < 2 * index.capacity; ++i) {
+        run = index.slots[i % index.capacity] != nullptr ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return std::min(longest, index.capacity);
+}
+
+// A TOML table of either kind of key: its index (past 16 keys) spreads them.
+// At most half full, an index of keys hashed at random has no run of even
+// 100 slots; keys that share one slot make a run of all of them.
+TEST_F(InputKeys, SpreadInTheTomlKeyIndex) {
+    for (const auto& [name, family] :
+         {std::pair("standard hash", keys()), std::pair("seed 0", keys_sharing_a_slot_under_seed_0(1000))}) {
+        SCOPED_TRACE(name);
+        std::string text;
+        for (const std::string& k : family) text += k + " = 1\n";
+        const toml::ParseOutcome doc = toml::parse_toml(text);
+        ASSERT_FALSE(doc.error) << doc.error->message;
+        ASSERT_NE(doc.root.index, nullptr);
+        ASSERT_EQ(doc.root.index->used, family.size());
+        ASSERT_LE(doc.root.index->capacity, 4096u);  // the seed-0 keys share a slot at this size
+        EXPECT_LT(longest_run(*doc.root.index), 100u);
+    }
+}
+
+// The YAML reader's anchor table spreads anchor names that the standard
+// hash maps to one value, and hashes them as the seeded hash does.
+TEST_F(InputKeys, SpreadInTheYamlAnchorTable) {
+    yaml::AnchorTable anchors;
+    for (std::size_t i = 0; i < keys().size(); ++i) anchors[keys()[i]] = i;
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < anchors.bucket_count(); ++b) largest = std::max(largest, anchors.bucket_size(b));
+    EXPECT_LT(largest, 16u);
+    EXPECT_EQ(anchors.hash_function()(keys()[0]), corvane::detail::SeededKeyHash()(keys()[0]));
 }
 
 // The key of the record that aliases key i.
