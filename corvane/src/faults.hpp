@@ -1,8 +1,8 @@
 // Faults forced into the parse by the tests of the memo's guards
 // (corvane/tests/faults): the copy of the library built for them defines
 // CORVANE_FAULTS, and a test arms one fault at a time, which strikes once,
-// at its first chance after `pass` more. In every other build there are
-// none: each hook is a constant false.
+// at its first chance. In every other build there are none: each hook is a
+// constant false.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,6 @@ enum class Fault : std::uint8_t {
 #if defined(CORVANE_FAULTS)
 struct State {
     Fault armed = Fault::None;
-    unsigned pass = 0;
     unsigned struck = 0;    // times an armed fault struck
     unsigned breaches = 0;  // times the memo was let go (ChainMemo::breach)
 };
@@ -31,10 +30,6 @@ extern thread_local State g_state;
 
 inline bool strikes(Fault f) noexcept {
     if (g_state.armed != f) return false;
-    if (g_state.pass > 0) {
-        --g_state.pass;
-        return false;
-    }
     g_state.armed = Fault::None;
     ++g_state.struck;
     return true;

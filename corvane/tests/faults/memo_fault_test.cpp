@@ -74,7 +74,6 @@ const Text& text(std::string_view name) {
 
 struct Case {
     Fault fault;
-    unsigned pass;      // chances it lets pass before it strikes
     const char* what;   // the fault
     const char* stops;  // what a counting build stops with
     std::vector<const char*> texts;
@@ -90,22 +89,21 @@ const std::vector<Case>& cases() {
         // At the body's chain, which fails the object: the memo's wrong
         // answers deeper in, which another alternative reads past, are not
         // told from right ones.
-        {Fault::WrongAnswerExact, 0, "the memo answers a failure to an exact reading",
+        {Fault::WrongAnswerExact, "the memo answers a failure to an exact reading",
          "the exact reading of an object that read failed", kAll},
-        {Fault::LoggedReadingFails, 0, "a logged reading fails after a quick one read",
+        {Fault::LoggedReadingFails, "a logged reading fails after a quick one read",
          "the logged reading of an object that read quickly read otherwise", kReadQuickly},
-        {Fault::CutFailurePair, 0, "a failure logged without the first half of its pair", "a failure entry cut in two",
+        {Fault::CutFailurePair, "a failure logged without the first half of its pair", "a failure entry cut in two",
          kAll},
-        {Fault::SecondOutcome, 0, "an element entered with a second outcome", "two outcomes at one position", kAll},
-        {Fault::UnendedChain, 0, "a chain that never tells its end", "a chain that never ended", kAll},
+        {Fault::SecondOutcome, "an element entered with a second outcome", "two outcomes at one position", kAll},
+        {Fault::UnendedChain, "a chain that never tells its end", "a chain that never ended", kAll},
         // The vlans outgrow the log, entered early while they run, and no
         // chain of their kind ends after them in their object.
         {Fault::UnsettledPending,
-         0,
          "elements left pending to the end of their object",
          "an object read with a chain still pending",
          {"virtual servers"}},
-        {Fault::ErrorInputOutside, 0, "an error encoded with an input outside the text",
+        {Fault::ErrorInputOutside, "an error encoded with an input outside the text",
          "an error whose input does not run to the end of the text", kAll},
     };
     return all;
@@ -114,7 +112,6 @@ const std::vector<Case>& cases() {
 void arm(const Case& c) {
     detail::fault::g_state = {};
     detail::fault::g_state.armed = c.fault;
-    detail::fault::g_state.pass = c.pass;
 }
 
 std::size_t objects(const LTM& ltm) {
