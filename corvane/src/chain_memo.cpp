@@ -74,7 +74,7 @@ void ChainMemo::end_slow(const Run& run, Outcome outcome) {
     // Room first: a log entered early now would leave this chain's elements
     // pending after it ended.
     if (log_size_ == log_capacity_) make_room(1);
-    if (pending(run.kind)) settle_pending(run.kind, outcome);
+    if (pending(run.kind) && !fault::strikes(fault::Fault::UnsettledPending)) settle_pending(run.kind, outcome);
     append(Entry{outcome.value(), run.kind, EntryType::End, static_cast<std::uint16_t>(outcome.bits() >> 32)});
     // A chain that fails: what it read (and the chains in it) is Known now,
     // whatever becomes of its object.
@@ -102,6 +102,8 @@ void ChainMemo::commit_since(std::uint64_t mark) {
             case EntryType::Read:
                 if (has_outcome[k]) {
                     mark_known(e.kind, e.value, Outcome::from_bits(outcome[k]));
+                    if (fault::strikes(fault::Fault::SecondOutcome))
+                        mark_known(e.kind, e.value, Outcome::end(static_cast<Pos>(outcome[k]) + 1));
                 } else {
                     mark_pending(e.kind, e.value);
                 }
@@ -114,8 +116,13 @@ void ChainMemo::commit_since(std::uint64_t mark) {
                 break;
             case EntryType::Failed:
                 // The pair: (position, high bits), then (low bits); seen
-                // from the back, the second first.
-                CORVANE_WORK_CHECK(i > first && log_[i - 1].type == EntryType::Failed, "a failure entry cut in two");
+                // from the back, the second first. A half alone would read
+                // another entry, or one before the log, as its position.
+                if (!CORVANE_WORK_GUARD(i > first && log_[i - 1].type == EntryType::Failed,
+                                        "a failure entry cut in two")) {
+                    breach();
+                    break;
+                }
                 mark_known(e.kind, log_[i - 1].value,
                            Outcome::from_bits(std::uint64_t{e.value} | std::uint64_t{log_[i - 1].high} << 32));
                 --i;
@@ -126,9 +133,22 @@ void ChainMemo::commit_since(std::uint64_t mark) {
 }
 
 void ChainMemo::drop_all() noexcept {
-    CORVANE_WORK_CHECK(pending_kinds_ == 0, "an object read with a chain still pending");
+    // Elements left pending would take the outcome of the next chain of
+    // their kind that ends.
+    if (!CORVANE_WORK_GUARD(pending_kinds_ == 0, "an object read with a chain still pending")) breach();
     base_ += log_size_;
     log_size_ = 0;
+}
+
+void ChainMemo::breach() noexcept {
+    fault::breached();
+    on_ = false;
+    // Every page counts as let go, so that nothing is entered (mark_known,
+    // mark_pending), and no position is held, so that known() finds nothing.
+    first_live_page_ = SIZE_MAX;
+    lo_ = UINT32_MAX;
+    hi_ = 0;
+    pending_kinds_ = 0;
 }
 
 void ChainMemo::make_room(std::size_t entries) {
@@ -168,8 +188,13 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
     const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
     held(pos);
     const std::uint64_t code = plain ? plain_failure().bits() : outcome.bits();
+    // A position given two outcomes would answer one of them to a reading
+    // that came to the other.
     if (outcome.type() == Outcome::Type::ElementError || plain) {
-        CORVANE_WORK_CHECK((p.bits[word] & bit) == 0, "two outcomes at one position");
+        if (!CORVANE_WORK_GUARD((p.bits[word] & bit) == 0, "two outcomes at one position")) {
+            breach();
+            return;
+        }
         if (!p.failed) {
             p.failed = std::make_unique<std::uint64_t[]>(kPageWords);
             work::detail::call_global(work::Global::MemoPages, kPageWords * sizeof(std::uint64_t));
@@ -188,19 +213,27 @@ void ChainMemo::mark_known(Chain kind, Pos pos, Outcome outcome, bool plain) {
             }
         }
         if (p.failure[word] == 0 || p.failure[word] == code) {
-            CORVANE_WORK_CHECK(!p.failed_at(word, bit) || p.failure[word] == code, "two outcomes at one position");
+            if (!CORVANE_WORK_GUARD(!p.failed_at(word, bit) || p.failure[word] == code,
+                                    "two outcomes at one position")) {
+                breach();
+                return;
+            }
             p.failure[word] = code;
             p.failed[word] |= bit;
             return;
         }
         // A second failure in the word: kept with the other outcomes.
     }
-    CORVANE_WORK_CHECK(!p.failed_at(word, bit), "two outcomes at one position");
+    if (!CORVANE_WORK_GUARD(!p.failed_at(word, bit), "two outcomes at one position")) {
+        breach();
+        return;
+    }
     if ((p.bits[word] & bit) != 0) {
         // Known already: the outcome from a position is always the same.
-        [[maybe_unused]] Outcome held_outcome = Outcome::end(0);
-        CORVANE_WORK_CHECK(lookup(kind, pos, held_outcome) && held_outcome.bits() == code,
-                           "two outcomes at one position");
+        Outcome held_outcome = Outcome::end(0);
+        if (!CORVANE_WORK_GUARD(lookup(kind, pos, held_outcome) && held_outcome.bits() == code,
+                                "two outcomes at one position"))
+            breach();
         return;
     }
     if (!p.outcome) {
@@ -479,7 +512,7 @@ void ChainMemo::mark_pending(Chain kind, Pos pos) {
     const auto k = static_cast<std::size_t>(kind);
     auto& pages = pending_[k];
     const std::size_t page = pos >> kPageBits;
-    CORVANE_WORK_CHECK(page >= first_live_page_, "an outcome for text already let go");
+    if (!CORVANE_WORK_GUARD(page >= first_live_page_, "an outcome for text already let go")) return;
     if (page >= pages.size()) pages.resize(page + 1);
     if (!pages[page]) {
         pages[page] = std::make_unique<PendingPage>();

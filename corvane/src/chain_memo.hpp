@@ -88,6 +88,17 @@
 // kReadingSteps of its own, plus the budgets: work::bound(n) steps for a text
 // of n bytes (n < work::kBoundedText, 4 GiB less a byte: positions are
 // 32-bit; longer texts go without the memo and the index).
+//
+// Faults. A counting build stops where the argument fails. A release build
+// tests what would otherwise let the memo read outside its log or hold an
+// outcome that no reading gave (CORVANE_WORK_GUARD: a failure entry cut in
+// two, two outcomes at one position, a chain begun while one of its kind
+// runs or left without its end, elements left pending by an object, an
+// error outside the text), and that each reading of an object after one
+// that read reads it too, to the same end (parse_complete): where one
+// fails, the memo is let go for the rest of the parse (breach) and the
+// object is read once more without it. Slower, never a lost object. The
+// checks of the work alone stay checks.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +108,7 @@
 #include <vector>
 
 #include "corvane/parse_result.hpp"
+#include "faults.hpp"
 #include "work_count.hpp"
 
 namespace corvane::detail {
@@ -184,11 +196,15 @@ public:
         std::uint64_t mark;
     };
     Run begin(Chain kind) noexcept {
-        [[maybe_unused]] const auto bit = std::uint32_t{1} << static_cast<unsigned>(kind);
-        CORVANE_WORK_CHECK((running_ & bit) == 0, "a chain kind nested in itself");
-        if constexpr (work::detail::kChecked) running_ |= bit;
+        const auto bit = std::uint32_t{1} << static_cast<unsigned>(kind);
+        // Two chains of a kind under way (one nested in the other, or one
+        // that never told its end) would share the later one's end.
+        if (!CORVANE_WORK_GUARD((running_ & bit) == 0, "a chain kind nested in itself")) breach();
+        running_ |= bit;
         return Run{kind, base_ + log_size_};
     }
+    // Whether a chain that began has not ended: none has, after a reading.
+    bool chains_running() const noexcept { return running_ != 0; }
 
     // What is Known of the element of `run` at `pos`, if anything.
     bool known(const Run& run, Pos pos, Outcome& out) const noexcept {
@@ -204,7 +220,8 @@ public:
         // Both halves of the entry go in one stretch of the log: the position
         // with the outcome's high bits, then its low bits.
         if (log_size_ + 2 > log_capacity_) make_room(2);
-        append(Entry{pos, run.kind, EntryType::Failed, static_cast<std::uint16_t>(error.bits() >> 32)});
+        if (!fault::strikes(fault::Fault::CutFailurePair))
+            append(Entry{pos, run.kind, EntryType::Failed, static_cast<std::uint16_t>(error.bits() >> 32)});
         append(Entry{static_cast<Pos>(error.bits()), run.kind, EntryType::Failed, 0});
     }
     void element_failed_plain(const Run& run, Pos pos) { append(Entry{pos, run.kind, EntryType::Plain, 0}); }
@@ -213,7 +230,7 @@ public:
     void end_after_plain(const Run& run, Outcome outcome, Pos plain) {
         if (outcome.type() == Outcome::Type::End && outcome.value() - plain <= UINT16_MAX &&
             !pending(run.kind) && log_size_ != log_capacity_) {
-            if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << static_cast<unsigned>(run.kind));
+            running_ &= ~(std::uint32_t{1} << static_cast<unsigned>(run.kind));
             append(Entry{outcome.value(), run.kind, EntryType::EndAfterPlain,
                          static_cast<std::uint16_t>(outcome.value() - plain)});
             return;
@@ -230,7 +247,7 @@ public:
     // A chain that fails has what it read entered at once.
     void end(const Run& run, Outcome outcome) {
         const auto k = static_cast<std::size_t>(run.kind);
-        if constexpr (work::detail::kChecked) running_ &= ~(std::uint32_t{1} << k);
+        running_ &= ~(std::uint32_t{1} << k);
         if (outcome.type() != Outcome::Type::End || pending(run.kind) || log_size_ == log_capacity_) {
             end_slow(run, outcome);
             return;
@@ -245,6 +262,9 @@ public:
     void commit_all() { commit_since(0); }
     // The object read: its text is consumed, and what it logged is dropped.
     void drop_all() noexcept;
+    // A guard failed: the memo is off for the rest of the parse. It answers
+    // nothing more and enters nothing more, for the chains still running too.
+    [[gnu::cold]] void breach() noexcept;
 
 private:
     enum class EntryType : std::uint8_t { Read, Failed, Plain, End, EndAfterPlain };
@@ -473,7 +493,7 @@ private:
     std::size_t log_size_ = 0;
     std::size_t log_capacity_ = 0;
     std::uint64_t base_ = 0;
-    std::uint32_t running_ = 0;  // a bit per kind with a chain under way (counting builds)
+    std::uint32_t running_ = 0;  // a bit per kind with a logged chain under way
     Pos lo_ = UINT32_MAX;        // the lowest and highest Known positions
     Pos hi_ = 0;
 };

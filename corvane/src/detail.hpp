@@ -30,6 +30,7 @@
 #include "corvane/unicode.hpp"
 #include "chain_memo.hpp"
 #include "char_class.hpp"
+#include "faults.hpp"
 #include "scan_index.hpp"
 #include "work_count.hpp"
 
@@ -185,15 +186,21 @@ public:
 
     // An error as the memo keeps it: for an element's, its position relative
     // to the element's. Every error a piece makes has an input that runs to
-    // the end of the text.
-    Outcome encode(const ParseError& e, Outcome::Type type, Pos element = 0) const noexcept {
+    // the end of the text; one that did not would come back from the memo
+    // as another input, or one outside the text.
+    Outcome encode(const ParseError& e, Outcome::Type type, Pos element = 0) noexcept {
         if (e.outcome == ErrorOutcome::Incomplete) {
             CORVANE_WORK_CHECK(!e.needed || *e.needed < UINT32_MAX, "an error that asks for too much");
             return Outcome::error(type, static_cast<Pos>(e.needed.value_or(0)), e.outcome, e.kind, !e.needed);
         }
-        CORVANE_WORK_CHECK(e.input.data() >= base_ && e.input.data() + e.input.size() == base_ + size_,
-                           "an error whose input does not run to the end of the text");
-        return Outcome::error(type, pos(e.input) - element, e.outcome, e.kind, false);
+        Sv input = e.input;
+        if (fault::strikes(fault::Fault::ErrorInputOutside)) input = Sv{};
+        if (!CORVANE_WORK_GUARD(input.data() >= base_ && input.data() + input.size() == base_ + size_,
+                                "an error whose input does not run to the end of the text")) {
+            memo_.breach();
+            return Outcome::error(type, 0, e.outcome, e.kind, false);
+        }
+        return Outcome::error(type, pos(input) - element, e.outcome, e.kind, false);
     }
     ParseError decode(Outcome o, Pos element = 0) const noexcept {
         ParseError e;
@@ -211,6 +218,8 @@ private:
     friend class ChainRun;
     template <class T, class Parse>
     friend bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse);
+    template <class T, class Parse>
+    friend bool read_without_memo(Ctx& c, Sv s, Sv& t, T& value, Parse& parse);
 
     const char* base_;
     std::size_t size_;
@@ -239,9 +248,11 @@ private:
     }
     // Whether a quick reading that came to `read` must be read again,
     // logging: it stopped, it left values out, or it failed having read
-    // elements that the memo must then know.
+    // elements that the memo must then know. Without the memo, the first
+    // reading is the logged one (begin_reading): one that left values out is
+    // read again in exact mode.
     bool read_again(bool read) const noexcept {
-        return mode_ == Mode::Quick && (stopped_ || partial_ || (!read && read_any_));
+        return partial_ || (mode_ == Mode::Quick && (stopped_ || (!read && read_any_)));
     }
     std::ptrdiff_t value_limit_ = 0;
     std::ptrdiff_t pos_of(const char* p) const noexcept { return p - base_; }
@@ -426,6 +437,7 @@ public:
             return true;
         }
         if (!rest(t)) return failed();
+        if (log_ && fault::strikes(fault::Fault::UnendedChain)) return true;
         end(Outcome::end(ctx_.pos(t)));
         // Read whole in this reading: exact mode may size its list by it,
         // whether this reading kept its values or not.
@@ -466,6 +478,8 @@ private:
     }
     // What the memo knows of the element at `pos`: see ahead().
     [[gnu::noinline]] Ahead ahead_known(Pos pos, Outcome known) {
+        if (ctx_.mode_ == Ctx::Mode::Exact && fault::strikes(fault::Fault::WrongAnswerExact))
+            known = Outcome::error(Outcome::Type::ChainError, pos, ErrorOutcome::Failure, ErrorKind::Tag, false);
         switch (known.type()) {
             case Outcome::Type::ElementError: ctx_.err = ctx_.decode(known, pos); return Ahead::Fails;
             case Outcome::Type::ChainError:
@@ -940,7 +954,28 @@ bool skip_line_item(Ctx& c, Sv& s);
 // once the reading succeeds, what it logged becomes Known and the same text
 // is read a third time, in exact mode, from a fresh value: it succeeds in
 // the same way (the outcome does not depend on the mode) with every value
-// read.
+// read. Without the memo, a first reading that left values out is read again
+// in exact mode only.
+//
+// A reading after one that read (and did not stop) reads the object too,
+// to the same end. Where one does not, or where the memo broke a guard
+// meanwhile (chain_memo.hpp), the object is read once more without the memo
+// (read_without_memo).
+template <class T, class Parse>
+[[gnu::noinline, gnu::cold]] bool read_without_memo(Ctx& c, Sv s, Sv& t, T& value, Parse& parse) {
+    // The memo is let go for the rest of the parse; the lists that the
+    // readings through it noted as replaced are kept this time.
+    c.memo_.breach();
+    c.begin_reading(s, Ctx::Mode::Exact);
+    std::unordered_set<std::uint64_t>().swap(c.superseded_);
+    value = T{};
+    t = s;
+    work::detail::open_reading();
+    const bool read = parse(c, t, value);
+    work::detail::close_reading(true);
+    return read;
+}
+
 template <class T, class Parse>
 bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     Sv t = s;
@@ -954,21 +989,37 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
     c.begin_reading(s, Ctx::Mode::Quick);
     bool read = reading();
     if (c.read_again(read)) {
-        c.begin_reading(s, Ctx::Mode::Logged);
-        value = T{};
-        t = s;
-        read = reading();
+        const bool memo = c.memo_.on();
+        const char* end = read && !c.stopped_ ? t.data() : nullptr;
+        bool alike = true;
+        if (memo) {
+            c.begin_reading(s, Ctx::Mode::Logged);
+            value = T{};
+            t = s;
+            read = reading();
+            if (fault::strikes(fault::Fault::LoggedReadingFails)) read = false;
+            alike = end == nullptr || (read && t.data() == end);
+            CORVANE_WORK_CHECK(alike, "the logged reading of an object that read quickly read otherwise");
+            // A chain logged without its end would give its elements the
+            // outcome of the next chain of its kind that ends.
+            if (!CORVANE_WORK_GUARD(!c.memo_.chains_running(), "a chain that never ended")) c.memo_.breach();
+        }
         if (read && c.partial_) {
             // Every element that the exact reading meets was read before:
             // what they came to becomes Known, so that it reads no element
             // twice.
+            end = t.data();
             c.memo_.commit_all();
             c.begin_reading(s, Ctx::Mode::Exact);
             value = T{};
             t = s;
             read = reading();
             CORVANE_WORK_CHECK(read, "the exact reading of an object that read failed");
+            CORVANE_WORK_CHECK(t.data() == end, "the exact reading of an object ended elsewhere");
+            alike = alike && read && t.data() == end;
         }
+        if (memo && (!alike || !c.memo_.on())) [[unlikely]]
+            read = read_without_memo(c, s, t, value, parse);
     }
     c.mode_ = Ctx::Mode::Quick;
     c.partial_ = false;

@@ -15,7 +15,11 @@
 //
 // CORVANE_WORK_CHECK states an invariant of the parse. Counting and debug
 // builds stop the process when it does not hold; release builds do not test
-// it.
+// it. CORVANE_WORK_GUARD states one whose breach would make the memo read
+// wrongly (outside its log, or an outcome that no reading gave): it stops
+// counting and debug builds as a check does, and in release builds it is
+// tested too and gives whether it holds, so that the caller lets the memo go
+// (ChainMemo::breach) and the object is read again without it.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +39,7 @@
     do {                               \
     } while (false)
 #endif
+#define CORVANE_WORK_GUARD(cond, what) (::corvane::work::detail::holds((cond), what, __FILE__, __LINE__))
 
 namespace corvane::work::detail {
 
@@ -42,6 +47,15 @@ namespace corvane::work::detail {
 [[noreturn]] void broken(const char* what, const char* file, int line) noexcept;
 
 inline constexpr bool kChecked = CORVANE_WORK_CHECKED != 0;
+
+// CORVANE_WORK_GUARD: `cond`, after stopping a checked build where it fails.
+inline bool holds(bool cond, [[maybe_unused]] const char* what, [[maybe_unused]] const char* file,
+                  [[maybe_unused]] int line) noexcept {
+    if constexpr (kChecked) {
+        if (!cond) broken(what, file, line);
+    }
+    return cond;
+}
 
 // Steps for `bytes` bytes of one operation: one per 64 bytes, at least one.
 constexpr std::uint64_t blocks(std::size_t bytes) noexcept { return bytes <= 64 ? 1 : (bytes + 63) / 64; }
