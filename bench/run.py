@@ -46,14 +46,12 @@ import argparse
 import datetime
 import gc
 import json
-import math
 import os
 import pathlib
 import platform
 import re
 import subprocess
 import sys
-import time
 import tomllib
 
 import vantrel
@@ -140,44 +138,6 @@ def targets(profile, op, size):
     if profile in NO_SLOWER_PROFILES and "vs_base" not in found:
         found["vs_base"] = Target("vs_base", 1.0)
     return {k: t for k, t in found.items() if size >= t.min_size}
-
-
-# A timed loop runs a function this long at least, so that the clock, the
-# caches and the interpreter's own pauses weigh the same in every figure.
-LOOP_SECONDS = 0.010
-
-
-def side_by_side(*timings):
-    """The time of one call of each function given as (fn, loops), or None
-    for a function that is missing (None or False): the best of its `loops`
-    loops, each as many calls as take LOOP_SECONDS or more. The functions
-    take their loops in turn, so that the ratios compare times measured
-    side by side, not a minute apart; the garbage collector collects before
-    each loop and is paused during it."""
-    fns = [fn or None for fn, _ in timings]
-    # A first call tells how many make a loop; when one does, it is the
-    # first loop.
-    first = [None if fn is None else loop_time(fn, 1) for fn in fns]
-    calls = [None if t is None else max(1, math.ceil(LOOP_SECONDS / max(t, 1e-9))) for t in first]
-    best = [t if n == 1 else float("inf") for t, n in zip(first, calls)]
-    left = [loops - (n == 1) for (_, loops), n in zip(timings, calls)]
-    for turn in range(max(left)):
-        for i, fn in enumerate(fns):
-            if fn is not None and turn < left[i]:
-                best[i] = min(best[i], loop_time(fn, calls[i]) / calls[i])
-    return best
-
-
-def loop_time(fn, calls):
-    gc.collect()
-    gc.disable()
-    try:
-        start = time.perf_counter()
-        for _ in range(calls):
-            fn()
-        return time.perf_counter() - start
-    finally:
-        gc.enable()
 
 
 def available(fn):
@@ -304,12 +264,12 @@ def measure(rows, profile, size, seed, program):
         return make if not check or available(make) is not None else None
 
     # Each operation timed in turn with its baselines.
-    t_parse, t_loads, t_from_json = side_by_side(
+    t_parse, t_loads, t_from_json = shared.side_by_side(
         (lambda: vantrel.LTM(text), repeats),
         (js is not None and (lambda: json.loads(js)), repeats),
         (js is not None and ours(lambda: vantrel.LTM.from_json(js)), repeats))
     row("LTM(text)", t_parse, text_mb, "json.loads", t_loads, mb(js))
-    t_ours, t_dumps, t_orjson = side_by_side(
+    t_ours, t_dumps, t_orjson = shared.side_by_side(
         (js is not None and ltm.to_json, repeats),
         (d is not None and (lambda: json.dumps(ltm.to_dict())), repeats),
         (out is not None and (lambda: orjson.dumps(d)), repeats))
@@ -317,20 +277,20 @@ def measure(rows, profile, size, seed, program):
     row("to_json@orjson", t_ours, mb(js), "orjson.dumps(dict)", t_orjson, mb(out))
     row("from_json", t_from_json, mb(js), "json.loads", t_loads, mb(js))
 
-    t, tb = side_by_side((ys is not None and ours(lambda: vantrel.LTM.from_yaml(ys)), repeats),
-                         (ys is not None and YAML_LOADER and (lambda: yaml.load(ys, Loader=YAML_LOADER)),
-                          slow_repeats))
+    t, tb = shared.side_by_side((ys is not None and ours(lambda: vantrel.LTM.from_yaml(ys)), repeats),
+                                (ys is not None and YAML_LOADER and (lambda: yaml.load(ys, Loader=YAML_LOADER)),
+                                 slow_repeats))
     row("from_yaml", t, mb(ys), "yaml CSafeLoader", tb, mb(ys))
-    t, tb = side_by_side((ts is not None and ours(lambda: vantrel.LTM.from_toml(ts)), repeats),
-                         (ts is not None and (lambda: tomllib.loads(ts)), slow_repeats))
+    t, tb = shared.side_by_side((ts is not None and ours(lambda: vantrel.LTM.from_toml(ts)), repeats),
+                                (ts is not None and (lambda: tomllib.loads(ts)), slow_repeats))
     row("from_toml", t, mb(ts), "tomllib.loads", tb, mb(ts))
-    t, tb = side_by_side(
+    t, tb = shared.side_by_side(
         (ys is not None and ltm.to_yaml, repeats),
         (d is not None and YAML_DUMPER and (lambda: yaml.dump(ltm.to_dict(), Dumper=YAML_DUMPER, sort_keys=False)),
          slow_repeats))
     row("to_yaml", t, mb(ys), "yaml.dump CDumper", tb, mb(ys))
-    t, tb = side_by_side((ts is not None and ltm.to_toml, repeats),
-                         (d is not None and tomli_w and (lambda: tomli_w.dumps(ltm.to_dict())), slow_repeats))
+    t, tb = shared.side_by_side((ts is not None and ltm.to_toml, repeats),
+                                (d is not None and tomli_w and (lambda: tomli_w.dumps(ltm.to_dict())), slow_repeats))
     row("to_toml", t, mb(ts), "tomli_w.dumps", tb, mb(ts))
 
     del ltm, js, ys, ts, d, out

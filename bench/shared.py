@@ -1,11 +1,12 @@
 """Set-up shared by the benchmark scripts: their common options, the generated
-benchmark configurations (cached under bench/out/), best-of-n timing and the
-memory of one call."""
+benchmark configurations (cached under bench/out/), best-of-n timing, timing
+in loops of at least 10 ms side by side, and the memory of one call."""
 import argparse
 import ctypes
 import gc
 import hashlib
 import json
+import math
 import pathlib
 import subprocess
 import sys
@@ -99,6 +100,44 @@ def best_time(fn, repeats, pause_gc=False):
             if pause_gc:
                 gc.enable()
     return best
+
+
+# A timed loop runs a function this long at least, so that the clock, the
+# caches and the interpreter's own pauses weigh the same in every figure.
+LOOP_SECONDS = 0.010
+
+
+def side_by_side(*timings):
+    """The time of one call of each function given as (fn, loops), or None
+    for a function that is missing (None or False): the best of its `loops`
+    loops, each as many calls as take LOOP_SECONDS or more. The functions
+    take their loops in turn, so that the ratios compare times measured
+    side by side, not a minute apart; the garbage collector collects before
+    each loop and is paused during it."""
+    fns = [fn or None for fn, _ in timings]
+    # A first call tells how many make a loop; when one does, it is the
+    # first loop.
+    first = [None if fn is None else loop_time(fn, 1) for fn in fns]
+    calls = [None if t is None else max(1, math.ceil(LOOP_SECONDS / max(t, 1e-9))) for t in first]
+    best = [t if n == 1 else float("inf") for t, n in zip(first, calls)]
+    left = [loops - (n == 1) for (_, loops), n in zip(timings, calls)]
+    for turn in range(max(left)):
+        for i, fn in enumerate(fns):
+            if fn is not None and turn < left[i]:
+                best[i] = min(best[i], loop_time(fn, calls[i]) / calls[i])
+    return best
+
+
+def loop_time(fn, calls):
+    gc.collect()
+    gc.disable()
+    try:
+        start = time.perf_counter()
+        for _ in range(calls):
+            fn()
+        return time.perf_counter() - start
+    finally:
+        gc.enable()
 
 
 def call_memory(call):
