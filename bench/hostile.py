@@ -22,23 +22,29 @@ header, by that object's constructor (Virtual(text), Pool(text),
 SnatPool(text), partition(text); data groups have none). For each, the
 report gives:
 
-- the time at a size where one call takes at least 10 ms (or 4 MB), and at
-  four times that size, in the same run (best of several calls), and their
-  ratio: 4x is linear, 16x quadratic. A shape that makes hundreds of
-  thousands of objects grows faster than its parse on most machines, as the
-  objects outgrow the caches;
+- the time of one call at a size where one call takes at least 10 ms (or
+  2 MB), and at four times that size, each the best of five loops of at
+  least 10 ms (as many calls as that takes; bench/run.py times the same
+  way), the two sizes taking their loops in turn, and their ratio: 4x is
+  linear, 16x quadratic. A shape that makes hundreds of thousands of
+  objects grows faster than its parse on most machines, as the objects
+  outgrow the caches;
 - the parser's counted steps per byte at the big size (4 MB), and how they
   grow from 1 MB to 4 MB: exactly what the parser does, the same on every
   machine (from build/corvane/work_probe, which `make build` builds; see
   corvane/work.hpp);
-- MB/s at the big size (best of several calls), and the memory the call
+- MB/s at the big size (timed the same way), and the memory the call
   adds to the process at its peak beyond what it leaves with its result, or
   its exception, held (so less its error message), as a multiple of the
   text: measured in a fork of an interpreter that has read nothing large,
   as bench/call_memory.py measures in a fresh one.
 
     python3 bench/hostile.py [--mixes 320] [--seed 17] [--big-mb 4] [--quick]
-                             [--probe PATH] [--all] [--check]
+                             [--probe PATH] [--all] [--check] [--count]
+
+It tells how far it has got on stderr (the report, on stdout, comes at the
+end): a status line on a terminal, elsewhere a line every 30 s. --count
+prints the counts of shapes and readings alone, measuring nothing.
 
 Targets: counted steps growing at most 5 times from 1 MB to 4 MB and at most
 work::kBound a byte, and the memory a call adds at most 4 times its text:
@@ -50,7 +56,6 @@ bench`).
 """
 import argparse
 import collections
-import gc
 import json
 import os
 import pathlib
@@ -67,11 +72,16 @@ GROWTH_TARGET = 5.0
 MBPS_TARGET = 20.0
 MEMORY_TARGET = 4.0
 MIN_SECONDS = 0.010  # the time of one call at the smaller size of a growth
-# The largest smaller size of a growth. Beyond 4x this, a value of the whole
-# text (a line of tens of MB) no longer fits the memory the allocator keeps
-# between calls, and each call pays fresh pages: still linear, but slower
-# per byte from there on, which a growth across that edge reads as steeper.
-MAX_GROWTH_SIZE = 4_000_000
+LOOPS = 5  # loops of at least shared.LOOP_SECONDS each time is the best of
+PROGRESS_SECONDS = 30.0  # between two lines of progress on what is not a terminal
+# The largest smaller size of a growth. Somewhere from 8 to 16 MB on (where
+# depends on what the process freed before), what a parse allocates no
+# longer fits the memory the allocator keeps between calls, and each call
+# pays fresh pages: still linear, but up to half as fast per byte from there
+# on, which a growth across that edge reads as twice as steep (a shape read
+# at 5 GB/s: 0.74, 1.33 and 5.78 ms at 4, 8 and 16 MB). Loops time the short
+# calls below it.
+MAX_GROWTH_SIZE = 2_000_000
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
@@ -271,51 +281,81 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
     return out
 
 
-def timed(parse, text, repeats=None, budget=0.03):
-    """The best time of several calls: `repeats`, or as many as fit in about
-    `budget` seconds (at least 3, at most 200), so that fast shapes are timed
-    over enough calls for their best to mean something."""
-    best = float("inf")
-    calls = 0
-    spent = 0.0
-    while calls < (repeats or 200):
-        gc.collect()
-        gc.disable()
+class Progress:
+    """How far the run has got, on stderr (stdout holds the report alone): on
+    a terminal, one status line rewritten at most twice a second; elsewhere
+    (a log, a pipe), a line every PROGRESS_SECONDS."""
+
+    def __init__(self, stream=sys.stderr):
+        self.stream = stream
+        self.tty = stream.isatty()
+        self.every = 0.5 if self.tty else PROGRESS_SECONDS
+        self.start = time.monotonic()
+        self.last = float("-inf")  # the first call writes
+        self.width = 0
+
+    def elapsed(self):
+        seconds = int(time.monotonic() - self.start)
+        return f"{seconds // 60}m{seconds % 60:02d}s"
+
+    def __call__(self, what, done, total, unit):
+        now = time.monotonic()
+        if now - self.last < self.every and done < total:
+            return
+        self.last = now
+        self.write(f"hostile.py: {what} {done}/{total} {unit}, {self.elapsed()} elapsed")
+
+    def write(self, line):
+        if self.tty:
+            self.stream.write("\r" + line.ljust(self.width))
+            self.width = len(line)
+        else:
+            self.stream.write(line + "\n")
+        self.stream.flush()
+
+    def close(self):
+        """Clears a terminal's status line, for the report to follow."""
+        if self.tty and self.width:
+            self.stream.write("\r" + " " * self.width + "\r")
+            self.stream.flush()
+
+
+def reading(parse, text):
+    """A call of parse(text) that takes a text which does not read
+    (RuntimeError from a constructor) as read."""
+    def call():
         try:
-            start = time.perf_counter()
-            try:
-                parse(text)
-            except RuntimeError:
-                pass  # a constructor's text that does not read
-            elapsed = time.perf_counter() - start
-        finally:
-            gc.enable()
-        best = min(best, elapsed)
-        calls += 1
-        spent += elapsed
-        if repeats is None and calls >= 3 and spent >= budget:
-            break
-    return best
+            parse(text)
+        except RuntimeError:
+            pass
+    return call
+
+
+def single_call(parse, text):
+    """The time of one call: enough to choose a size, not to compare."""
+    return shared.loop_time(reading(parse, text), 1)
 
 
 def growth(parse, s, start_size, max_size, tries=5):
-    """The smaller size (from `start_size` up, doubling, until one call takes
-    at least MIN_SECONDS, or `max_size`), the times there and at four times
-    that size, and their ratio. A ratio above the target is measured again
-    (up to `tries` times in all), each size keeping its best time: a busy
-    machine slows a reading now and then, a parser that reads a stretch again
-    is slow every time."""
+    """The smaller size (from `start_size` up, until one call takes at least
+    MIN_SECONDS, or `max_size`), the times of one call there and at four
+    times that size, and their ratio. Each time is the best of LOOPS loops of
+    at least shared.LOOP_SECONDS (as many calls as that takes), the two
+    sizes taking their loops in turn. A ratio above the target is measured
+    again (up to `tries` times in all), each size keeping its best time: a
+    busy machine slows a loop now and then, a parser that reads a stretch
+    again is slow every time."""
     size = start_size
     while True:
-        t1 = timed(parse, s.text(size), repeats=3)
-        if t1 >= MIN_SECONDS or size >= max_size:
+        t = single_call(parse, s.text(size))
+        if t >= MIN_SECONDS or size >= max_size:
             break
-        size = min(max_size, size * max(2, int(MIN_SECONDS / max(t1, 1e-6))))
-    small_text, big_text = s.text(size), s.text(4 * size)
-    t4 = float("inf")
+        size = min(max_size, size * max(2, int(MIN_SECONDS / max(t, 1e-6))))
+    small, big = reading(parse, s.text(size)), reading(parse, s.text(4 * size))
+    t1 = t4 = float("inf")
     for _ in range(tries):
-        t1 = min(t1, timed(parse, small_text))
-        t4 = min(t4, timed(parse, big_text))
+        a, b = shared.side_by_side((small, LOOPS), (big, LOOPS))
+        t1, t4 = min(t1, a), min(t4, b)
         if t4 / t1 <= GROWTH_TARGET:
             break
     return size, t1, t4, t4 / t1
@@ -364,19 +404,28 @@ def memory_child(args):
         print(added, flush=True)
 
 
-def memory_in_fresh_interpreter(args, pairs):
+def memory_in_fresh_interpreter(args, pairs, progress=None):
     """call_memory's figures of (shape index, reader) pairs at the big size,
     measured in a new interpreter, where what this one holds (and has held)
-    plays no part."""
+    plays no part. `progress(done, total)` is told as they come."""
     # The same catalogue as this one's: the same options, the probe too (it
     # adds the shared families).
     cmd = [sys.executable, __file__, "--memory-of", "--mixes", str(args.mixes), "--seed", str(args.seed),
            "--big-mb", str(args.big_mb)] + (["--quick"] if args.quick else []) + \
           (["--probe", str(args.probe)] if args.probe is not None else [])
-    run = subprocess.run(cmd, input=json.dumps(pairs), capture_output=True, text=True, check=False)
-    if run.returncode != 0:
-        sys.exit(f"measuring the memory of the readings failed:\n{run.stderr}")
-    return [int(x) for x in run.stdout.split()]
+    out = []
+    with tempfile.TemporaryFile(mode="w+") as errors:
+        with subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, text=True) as child:
+            child.stdin.write(json.dumps(pairs))
+            child.stdin.close()
+            for line in child.stdout:
+                out.append(int(line))
+                if progress is not None:
+                    progress(len(out), len(pairs))
+        if child.returncode != 0:
+            errors.seek(0)
+            sys.exit(f"measuring the memory of the readings failed:\n{errors.read()}")
+    return out
 
 
 PROBE_PARSERS = {"LTM": "ltm", "Virtual": "virtual", "Pool": "pool", "SnatPool": "snatpool",
@@ -442,6 +491,7 @@ def main():
     ap.add_argument("--all", action="store_true", help="print every row, not only the worst")
     ap.add_argument("--check", action="store_true",
                     help="fail when a reading misses a target of its counted steps or its memory")
+    ap.add_argument("--count", action="store_true", help="print the counts of shapes and readings alone")
     ap.add_argument("--memory-of", action="store_true", help=argparse.SUPPRESS)
     args = ap.parse_args()
     if args.memory_of:
@@ -450,20 +500,29 @@ def main():
     parsers = reader_functions()
     big = int(args.big_mb * 1_000_000)
     catalogue = shapes(40 if args.quick else args.mixes, args.seed, long_lines=not args.quick, probe=args.probe)
+    # Each shape is read by LTM(text) and by the constructor of its header,
+    # where the module has one (DataGroup is not in its namespace).
+    pairs = [[i, reader] for i, s in enumerate(catalogue) for reader in ["LTM"] + ([s.reader] if s.reader else [])
+             if parsers.get(reader) is not None]
+    if args.count:
+        print(f"{len(catalogue)} shapes, {len(pairs)} readings; work probe: {args.probe or 'none'}")
+        return 0
     limit = bounds(args.probe)[0] if args.probe is not None else None
+    progress = Progress()
     # The probe's figures at the big size and at a quarter of it, a few
     # dozen texts at a time.
     counted, quarter = [], []
     for i in range(0, len(catalogue), 32):
         counted += probe(args.probe, [s.text(big) for s in catalogue[i:i + 32]])
         quarter += probe(args.probe, [s.text(big // 4) for s in catalogue[i:i + 32]])
+        progress("counting steps", len(counted), len(catalogue), "shapes")
     # What each call adds to the memory, in an interpreter of its own.
-    pairs = [[i, reader] for i, s in enumerate(catalogue) for reader in ["LTM"] + ([s.reader] if s.reader else [])
-             if parsers.get(reader) is not None]  # DataGroup is not in the module's namespace
-    added = dict(zip(map(tuple, pairs), memory_in_fresh_interpreter(args, pairs)))
+    added = memory_in_fresh_interpreter(args, pairs, lambda done, n: progress("measuring memory", done, n, "readings"))
+    added = dict(zip(map(tuple, pairs), added))
     rows = []
     Row = collections.namedtuple("Row", "name parser size t1 t4 growth mbps steps steps_growth memory")
     for i, (s, counts, small) in enumerate(zip(catalogue, counted, quarter)):
+        progress("timing", i, len(catalogue), "shapes")
         big_text = s.text(big)
         n = len(big_text.encode())
         for reader in ["LTM"] + ([s.reader] if s.reader else []):
@@ -471,7 +530,11 @@ def main():
             if parse is None:
                 continue
             size, t1, t4, g = growth(parse, s, args.start_kb * 1024, MAX_GROWTH_SIZE)
-            mbps = n / 1e6 / timed(parse, big_text)
+            if big in (size, 4 * size):
+                t = t1 if size == big else t4
+            else:
+                t = shared.side_by_side((reading(parse, big_text), LOOPS))[0]
+            mbps = n / 1e6 / t
             steps = steps_growth = None
             if counts is not None:
                 f = counts[1][PROBE_PARSERS[reader]]
@@ -479,6 +542,8 @@ def main():
                     steps = f.steps / (n + 1)
                     steps_growth = f.steps / max(small[1][PROBE_PARSERS[reader]].steps, 1)
             rows.append(Row(s.name, reader, size, t1, t4, g, mbps, steps, steps_growth, added[i, reader] / n))
+    progress("timing", len(catalogue), len(catalogue), "shapes")
+    progress.close()
 
     # The targets judged: what is the same from run to run.
     def below(r):
