@@ -13,7 +13,11 @@ allocator merely kept.
     python3 bench/call_memory.py [--size-mb 20] [--cpu N] [--only SUBSTRING] [--check]
 
 Target: at most 4 times the text beyond the result and the message; with
---check the script fails when a call holds more.
+--check the script fails when a call holds more than its target. The 4x is a
+target, not a bound (no bound is derived for the chain memo's memory): the
+calls of OWN_TARGETS, found by searches on the memory, hold more, and each
+has a ceiling of its own above what it measures, marked in the table, so
+that one that grows worse still fails.
 """
 import argparse
 import os
@@ -21,6 +25,14 @@ import subprocess
 import sys
 
 TARGET = 4.0
+
+OPEN_INNER_BLOCKS_UNIT = ("} {\ncontext }policies {p {\n\n} profiles {\nvlans { } profiles {\nprofiles { }x {}\n"
+                          "source-address-translation {p {vlans { }profiles {p {\n} profiles {\nx {context ")
+OPEN_INNER_BLOCKS = 'Virtual("ltm virtual v {\\n profiles { " + unit * k)'
+# The calls that hold more than TARGET, each with a ceiling of its own above
+# what it measures (4.2 to 4.3 times at 4 and 20 MB), so that one that grows
+# worse still fails: no bound is derived for the chain memo's memory.
+OWN_TARGETS = {OPEN_INNER_BLOCKS: 5.0, OPEN_INNER_BLOCKS.replace("Virtual(", "LTM(", 1): 5.0}
 
 # (label, the expression of the call on `text`, the text made from a unit
 # repeated to the size: head, unit, tail)
@@ -79,6 +91,13 @@ CALLS = [
      "vantrel.LTM(text)", "ltm snatpool A {\n members { a\nltm virtual B {\n vlans { ", "w ", "}\n vlans { v }\n}\n"),
     ('Virtual("ltm virtual v {\\n policies {\\n q {\\n" + "a\\n" * k + " }\\n }\\n policies {\\n q {\\n b\\n }\\n }\\n}\\n")',
      "vantrel.Virtual(text)", "ltm virtual v {\n policies {\n q {\n", "a\n", " }\n }\n policies {\n q {\n b\n }\n }\n}\n"),
+    # Profile entries that open vlans, policies, source-address-translation and
+    # profiles blocks and leave them open: the chain memo keeps outcomes of
+    # several kinds on every page, most words with several. The most found
+    # (by searches on the memory), over 4 times: see OWN_TARGETS.
+    (OPEN_INNER_BLOCKS, "vantrel.Virtual(text)", "ltm virtual v {\n profiles { ", OPEN_INNER_BLOCKS_UNIT, ""),
+    (OPEN_INNER_BLOCKS.replace("Virtual(", "LTM(", 1), "vantrel.LTM(text)", "ltm virtual v {\n profiles { ",
+     OPEN_INNER_BLOCKS_UNIT, ""),
     # A constructor that takes a name: held once, in the record.
     ('PoolMember("m" * n)', "vantrel.PoolMember(text)", "", "m", ""),
     # A writer: the CSV text is written once, into its str.
@@ -115,10 +134,11 @@ def main():
     ap.add_argument("--size-mb", type=float, default=20.0)
     ap.add_argument("--cpu", type=int, help="run the calls on this CPU")
     ap.add_argument("--only", help="measure only the calls whose label holds this text")
-    ap.add_argument("--check", action="store_true", help=f"fail when a call holds more than {TARGET:g}x beyond")
+    ap.add_argument("--check", action="store_true", help="fail when a call holds more than its target beyond")
     args = ap.parse_args()
     size = int(args.size_mb * 1_000_000)
-    print(f"at {args.size_mb:g} MB, multiples of the text; target: beyond <= {TARGET:g}x\n")
+    print(f"at {args.size_mb:g} MB, multiples of the text; target: beyond <= {TARGET:g}x, "
+          f"or a target of the call's own where marked\n")
     print("| call | peak | result | message | beyond |")
     print("|---|---:|---:|---:|---:|")
     over = 0
@@ -126,10 +146,15 @@ def main():
         if args.only and args.only not in label:
             continue
         m = measure(call, head, unit, tail, size, args.cpu)
-        mark = "" if m["beyond"] <= TARGET else " ABOVE"
+        target = OWN_TARGETS.get(label, TARGET)
+        mark = "" if m["beyond"] <= target else " ABOVE"
         over += bool(mark)
+        if label in OWN_TARGETS:
+            mark += f" (target {target:g}x of its own, {TARGET:g}x not held)"
         print(f"| `{label}` | {m['peak']:.1f}x | {m['result']:.1f}x | {m['message']:.1f}x | "
               f"{m['beyond']:.1f}x{mark} |")
+    if any(label in OWN_TARGETS for label, *_ in CALLS if not args.only or args.only in label):
+        print(f"\nunit = {OPEN_INNER_BLOCKS_UNIT!r} ({len(OPEN_INNER_BLOCKS_UNIT)} bytes)")
     print(f"\ncalls above target: {over}")
     return 1 if args.check and over else 0
 

@@ -47,8 +47,10 @@ end): a status line on a terminal, elsewhere a line every 30 s. --count
 prints the counts of shapes and readings alone, measuring nothing.
 
 Targets: counted steps growing at most 5 times from 1 MB to 4 MB and at most
-work::kBound a byte, and the memory a call adds at most 4 times its text:
-the same from run to run, so --check fails when a reading misses one. At
+work::kBound a byte, and the memory a call adds at most 4 times its text
+(a target, not a bound: one shape that a search on the memory found holds
+more, and has a ceiling of its own, OWN_MEMORY_TARGETS): the same from run
+to run, so --check fails when a reading misses one. At
 least 20 MB/s at 4 MB, a time that varies with the machine and its load, is
 marked but not judged; the growth of the time is reported beside. The times
 are lower on a busy machine: pin it to an idle core (BENCH_CPU with `make
@@ -71,6 +73,11 @@ import shared
 GROWTH_TARGET = 5.0
 MBPS_TARGET = 20.0
 MEMORY_TARGET = 4.0
+# Shapes that hold more than MEMORY_TARGET, each with a ceiling of its own
+# above what it measures, so that one that grows worse still fails: no bound
+# is derived for the chain memo's memory, and these are the worst that
+# searches on the memory found (bench/README.md).
+OWN_MEMORY_TARGETS = {"open inner blocks in profile entries, left open": 5.0}
 MIN_SECONDS = 0.010  # the time of one call at the smaller size of a growth
 LOOPS = 5  # loops of at least shared.LOOP_SECONDS each time is the best of
 PROGRESS_SECONDS = 30.0  # between two lines of progress on what is not a terminal
@@ -249,6 +256,14 @@ def shapes(mixes=320, seed=17, long_lines=True, probe=None):
         # (found by a third attack on the memory).
         shape("profile entries of six kinds, left open",
               '{ {\n context }" {\t a\n}xy {context\tt }ed {y \t}{ { xk }policies\t{y { }\t{}  {x{\t\tq }{q x\t  }{q {x }',
+              head="ltm virtual v {\n profiles { "),
+        # Profile entries that open vlans, policies, source-address-translation
+        # and profiles blocks and leave them open: the most memory beyond the
+        # result of the texts found, over 4 times the text (found by a search
+        # on the memory; see OWN_MEMORY_TARGETS).
+        shape("open inner blocks in profile entries, left open",
+              "} {\ncontext }policies {p {\n\n} profiles {\nvlans { } profiles {\nprofiles { }x {}\n"
+              "source-address-translation {p {vlans { }profiles {p {\n} profiles {\nx {context ",
               head="ltm virtual v {\n profiles { "),
         # The same list property given again: the later block replaces a
         # list that exact mode held beside the result before.
@@ -552,9 +567,15 @@ def main():
             out.append("steps growth")
         if limit is not None and r.steps is not None and r.steps > limit:
             out.append("steps")
-        if r.memory > MEMORY_TARGET:
+        if r.memory > memory_target(r):
             out.append("memory")
         return out
+
+    def memory_target(r):
+        return OWN_MEMORY_TARGETS.get(r.name, MEMORY_TARGET)
+
+    def own_target(r):
+        return f"memory target {memory_target(r):g}x of its own, {MEMORY_TARGET:g}x not held"
 
     # What varies with the machine and its load: marked, not judged.
     def slow(r):
@@ -570,6 +591,7 @@ def main():
             memory = f"{r.memory:6.2f}x"
             mark = "  BELOW: " + ", ".join(below(r)) if below(r) else ""
             mark += "  (MB/s below target)" if slow(r) else ""
+            mark += f"  ({own_target(r)})" if r.name in OWN_MEMORY_TARGETS and r.memory > MEMORY_TARGET else ""
             print(f"  {r.name[:44]:44} {r.parser:9} {r.size // 1024:5} KB {r.t1 * 1e3:7.2f}ms {r.t4 * 1e3:7.2f}ms "
                   f"{r.growth:6.2f}x {r.mbps:7.1f} {steps} {steps_growth} {memory}{mark}")
 
@@ -597,9 +619,15 @@ def main():
     if any(r.steps is not None for r in rows):
         most = max(rows, key=lambda r: r.steps or 0)
         print(f"most steps per byte: {most.steps:.2f} ({most.name!r}, {most.parser}), bound {limit}")
-    heavy = max(rows, key=lambda r: r.memory)
-    print(f"most memory: {heavy.memory:.2f}x the text ({heavy.name!r}, {heavy.parser}), "
-          f"target <= {MEMORY_TARGET:g}x")
+    held = [r for r in rows if r.name not in OWN_MEMORY_TARGETS]
+    if held:
+        heavy = max(held, key=lambda r: r.memory)
+        aside = " (shapes with a target of their own aside)" if len(held) < len(rows) else ""
+        print(f"most memory: {heavy.memory:.2f}x the text ({heavy.name!r}, {heavy.parser}), "
+              f"target <= {MEMORY_TARGET:g}x{aside}")
+    for r in rows:
+        if r.name in OWN_MEMORY_TARGETS:
+            print(f"memory: {r.memory:.2f}x the text ({r.name!r}, {r.parser}), {own_target(r)}")
     print(f"rows below target: {len(failing)}" + (" (see BELOW above)" if failing else "") +
           f"; below {MBPS_TARGET:g} MB/s (information): {sum(map(slow, rows))}")
     return 1 if args.check and failing else 0
