@@ -190,9 +190,12 @@ public:
         return Run{kind, base_ + log_size_};
     }
 
+    // Whether anything is held at `pos`, of any kind: false where known()
+    // is (and everywhere when the memo is empty).
+    bool may_know(Pos pos) const noexcept { return pos >= lo_ && pos <= hi_; }
     // What is Known of the element of `run` at `pos`, if anything.
     bool known(const Run& run, Pos pos, Outcome& out) const noexcept {
-        if (pos < lo_ || pos > hi_) return false;  // nothing held there (nor anywhere, when empty)
+        if (!may_know(pos)) return false;
         return lookup(run.kind, pos, out);
     }
 
