@@ -380,7 +380,10 @@ public:
     // Inlined into every chain: the common case, an element the memo holds
     // nothing near, is a few tests; the rest is out of line.
     Ahead ahead(Sv s) {
-        if (!look_) return Ahead::Read;
+        // Without the memo (look_ false) it holds nothing and no reading
+        // stops: the element is read, as the tests below find, and only a
+        // counting build, which counts the lookups, tests look_ first.
+        if (work::detail::kChecked && !look_) return Ahead::Read;
         work::detail::add(1);
         const Pos pos = ctx_.pos(s);
         if (ctx_.stopped_ || ctx_.memo_.may_know(pos)) return ahead_slow(pos);
@@ -767,38 +770,33 @@ template <class Elem, class Sep>
 bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
     auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
-    work::detail::open_reading();
-    bool read = false;
-    if (chain_element(run, t, read, elem) == ChainRun::Ahead::Stop) {
-        work::detail::close_reading(false);
-        return run->jumped();
-    }
-    if (!read) {
-        work::detail::close_reading(false);
-        return ordinary(c) || failed();  // empty list, nothing consumed
-    }
-    work::detail::close_reading(true);
-    std::size_t elements = 1;
+    // One loop for the first element and those after a separator, so that
+    // the element is read at one place, where the compiler inlines it.
+    std::size_t elements = 0;
     for (;;) {
         // The separator is read as part of the element after it.
         work::detail::open_reading();
         Sv u = t;
-        if (!sep(u)) {
-            work::detail::close_reading(false);
-            if (!ordinary(c)) return failed();
-            break;
+        if (elements != 0) {
+            if (!sep(u)) {
+                work::detail::close_reading(false);
+                if (!ordinary(c)) return failed();
+                break;
+            }
+            if (u.size() == t.size()) {
+                work::detail::close_reading(false);
+                fail(c, t, ErrorKind::SeparatedList);
+                return failed();
+            }
         }
-        if (u.size() == t.size()) {
-            work::detail::close_reading(false);
-            fail(c, t, ErrorKind::SeparatedList);
-            return failed();
-        }
+        bool read = false;
         if (chain_element(run, u, read, elem) == ChainRun::Ahead::Stop) {
             work::detail::close_reading(false);
             return run->jumped();
         }
         work::detail::close_reading(read);
         if (!read) {
+            if (elements == 0) return ordinary(c) || failed();  // empty list, nothing consumed
             if (!ordinary(c)) return failed();
             break;
         }
@@ -924,7 +922,7 @@ inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) {
 // as it is read, for callers that keep no list. Pairs of a block that fails
 // later are handed on too.
 template <class Each>
-bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
+[[gnu::always_inline]] inline bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
     Sv t = s;
     if (!tag(c, t, keyword)) return false;
     t = skip_ws(c, t);
