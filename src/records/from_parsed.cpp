@@ -47,6 +47,7 @@ bool empty_is_zeros() noexcept {
 template <class T, class F>
 auto convert_list(const std::vector<T>& in, Lists lists, F&& convert) {
     std::vector<std::invoke_result_t<F&, const T&>> out;
+    if (in.empty()) return out;  // many lists are: nothing to set up
     out.reserve(in.size());
     constexpr bool trivial = std::is_trivially_destructible_v<T>;
     if (lists == Lists::UseUp && (trivial || empty_is_zeros<T>())) {
