@@ -103,9 +103,14 @@ public:
         const auto k = static_cast<std::size_t>(kind);
         last_list_[k] = end.data() - first.data() >= kSupersededSpan ? list_key(kind, first.data()) : kNoList;
     }
-    [[gnu::noinline]] void replaced(const void* list, Chain kind) noexcept {
+    void replaced(const void* list, Chain kind) noexcept {
         if (mode_ == Mode::Exact) return;
         const std::uint64_t key = last_list_[static_cast<std::size_t>(kind)];
+        // Most lists are short, and most objects hold no long one: nothing
+        // to note.
+        if (key != kNoList || !holders_.empty()) note_replaced(list, key);
+    }
+    [[gnu::noinline]] void note_replaced(const void* list, std::uint64_t key) noexcept {
         try {
             for (auto& [held_by, held] : holders_) {
                 if (held_by != list) continue;
