@@ -12,7 +12,9 @@ profile part of its own. The last call is reported: the first pays for the
 allocator's first growth, which later calls, as in the timed benchmarks, do
 not. getrandom() is answered with fixed bytes (a preloaded shim), so that
 the per-process seed of the key hashes, and with it the probes of the data
-groups' index, is the same in every run: the counts are then exact.
+groups' index, is the same in every run, and the interpreter runs with the
+same arguments and environment whatever the checkout (see LOAD): the counts
+are then the same to the instruction from run to run.
 
 Both modules are built alike, as `pip install .` builds the module (CMake's
 Release flags, no tests), with --cxx (default: $CXX, else g++): the working
@@ -24,8 +26,8 @@ profile, the N functions whose own instructions differ most between the two;
 --files N the N source files (which takes builds with -g, --debug-info: the
 same code, with source lines named).
 
-    python3 bench/instructions.py --ref dc1a6e4 [--size-mb 10] [--profiles records,real]
-                                  [--calls 3] [--functions 20] [--files 10] [--jobs 4]
+    .venv/bin/python bench/instructions.py --ref dc1a6e4 [--size-mb 10] [--profiles records,real]
+                                           [--calls 3] [--functions 20] [--files 10] [--jobs 4]
     make bench-instructions REF=dc1a6e4 [INSTRUCTIONS_ARGS="--functions 20"]
 """
 import argparse
@@ -54,7 +56,7 @@ DRIVER = """
 import sys
 sys.path.insert(0, sys.argv[1])
 import vantrel
-if not vantrel.__file__.startswith(sys.argv[1]):
+if vantrel.__file__.split("/")[-2] != sys.argv[1]:
     sys.exit(f"vantrel came from {vantrel.__file__}, not {sys.argv[1]}")
 text = open(sys.argv[2], encoding="utf-8").read()
 for _ in range(int(sys.argv[3])):
@@ -150,18 +152,29 @@ def fixed_random(cxx):
     return shim
 
 
+# The calls run in a directory of their own, /tmp/vi-XXXXXXXX (its name
+# always as long), the interpreter given its arguments there as the same
+# relative paths for either build, with the same few environment variables:
+# what it allocates before the calls (its path list, the module's file name,
+# its environment) is then the same size in every run and checkout, and so is
+# the state that the allocator starts the calls from.
+LOAD = None
+
+
+def link(target, name):
+    """A link in the directory of the calls to `target`; returns its name."""
+    path = LOAD / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if path.is_symlink() or path.exists():
+        path.unlink()
+    path.symlink_to(pathlib.Path(target).resolve())
+    return name
+
+
 def load_path(module, which):
-    """`module` under a path of the same length for either build (`which`:
-    "base" or "tree"): the interpreter's allocations before the calls (its
-    path list, the module's file name) are then the same size for both, and
-    so is the state that the allocator starts the calls from."""
-    directory = WORK / "load" / which
-    directory.mkdir(parents=True, exist_ok=True)
-    link = directory / module.name
-    if link.is_symlink() or link.exists():
-        link.unlink()
-    link.symlink_to(module.resolve())
-    return link
+    """`module` as the interpreter loads it for either build (`which`:
+    "base" or "tree"), relative to the directory of the calls."""
+    return pathlib.Path(link(module, f"{which}/{module.name}"))
 
 
 def count(module, text, calls, out, shim):
@@ -170,11 +183,13 @@ def count(module, text, calls, out, shim):
     out.parent.mkdir(parents=True, exist_ok=True)
     for stale in out.parent.glob(out.name + "*"):
         stale.unlink()
-    env = dict(os.environ, PYTHONHASHSEED="0", LD_PRELOAD=str(shim))
-    env.pop("PYTHONPATH", None)
-    run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--compress-strings=no",
+    env = {"PATH": "/usr/bin:/bin", "PYTHONHASHSEED": "0", "LD_PRELOAD": str(shim)}
+    # The interpreter itself rather than the project's .venv/bin/python,
+    # whose path depends on the checkout: the module needs no package.
+    python = os.path.realpath(sys.executable)
+    run([shutil.which("valgrind"), "--tool=callgrind", f"--callgrind-out-file={out}", "--compress-strings=no",
          "--collect-atstart=no", f"--toggle-collect={ENTRY}", f"--toggle-collect={EXIT}", f"--dump-after={EXIT}",
-         sys.executable, "-c", DRIVER, str(module.parent), str(text), str(calls)], env=env)
+         python, "-c", DRIVER, str(module.parent), text, str(calls)], env=env, cwd=LOAD)
     parts = []
     for i in range(1, calls + 1):
         path = pathlib.Path(f"{out}.{i}")
@@ -272,12 +287,24 @@ def main():
         parser.error(f"profiles are among {', '.join(PROFILES)}")
     if args.calls < 1:
         parser.error("--calls must be at least 1")
+    args.profiles = profiles
     if args.files > 0:
         args.debug_info = True
     if not shutil.which("valgrind"):
         sys.exit("valgrind not found (Debian package valgrind)")
 
     WORK.mkdir(exist_ok=True)
+    global LOAD
+    LOAD = pathlib.Path(tempfile.mkdtemp(prefix="vi-", dir="/tmp" if os.path.isdir("/tmp") else None))
+    try:
+        measure(args)
+    finally:
+        shutil.rmtree(LOAD, ignore_errors=True)
+
+
+def measure(args):
+    """Builds, counts and prints, as main() was asked."""
+    profiles = args.profiles
     builds = []  # (label, the module under its load path)
     if args.ref:
         sha = run(["git", "-C", str(ROOT), "rev-parse", "--verify", args.ref + "^{commit}"]).strip()
@@ -287,13 +314,13 @@ def main():
     tree_label = f"tree ({head}{'+' if dirty else ''})"
     tree_dir = WORK / ("tree-g" if args.debug_info else "tree")
     builds.append((tree_label, load_path(build_module(ROOT, tree_dir, args.cxx, args.jobs, args.debug_info), "tree")))
-    shim = fixed_random(args.cxx)
+    shim = LOAD / link(fixed_random(args.cxx), "fixed_random.so")
 
     # The runs are independent: up to --jobs at once.
     runs = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for profile in profiles:
-            text = configuration(args.size_mb, args.seed, profile)
+            text = link(configuration(args.size_mb, args.seed, profile), f"{profile}.txt")
             for label, module in builds:
                 name = ("ref" if label != tree_label else "tree") + ("-g" if args.debug_info else "")
                 out = WORK / "out" / f"{profile}-{name}.callgrind"
