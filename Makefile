@@ -39,7 +39,7 @@ ASAN_ENV = LD_PRELOAD="$(ASAN_RT)" PYTHONMALLOC=malloc \
            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps deps-test venv build build-asan build-fuzz build-bench install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser search clean
+.PHONY: deps deps-test venv build build-asan build-fuzz build-bench install test test-cpp test-py test-asan test-fuzz fuzz demo bench bench-check bench-parser bench-instructions search clean
 
 # Debian packages: `deps` what building and installing the module needs (all
 # that `make demo` installs); `deps-test` adds GoogleTest for the C++ tests,
@@ -153,6 +153,17 @@ bench-check: build-bench install
 bench-parser: build-bench
 	$(PY) bench/bench_parser.py --bench build-bench/corvane/corvane_bench $(BENCH_ARGS)
 
+# The instructions of one LTM(text) call under callgrind, on both profiles at
+# 10 MB: the working tree, and beside it the commit REF (built as the release
+# module is, in build-instructions/), with their ratio. The same from run to
+# run, where times are not; see bench/README.md. Not part of `make test`.
+# INSTRUCTIONS_ARGS passes more options, e.g. "--functions 20".
+REF               ?=
+INSTRUCTIONS_ARGS ?=
+bench-instructions: venv
+	@scripts/setup-deps.sh bench
+	$(PY) bench/instructions.py --jobs $(JOBS) $(if $(REF),--ref $(REF)) $(INSTRUCTIONS_ARGS)
+
 # The breeding search for texts on which a parser's counted steps grow faster
 # than the text (bench/growth_search/), from the catalogue of hostile.py
 # and the families of counted.hpp: SEARCH_SECONDS of search from SEARCH_SEED,
@@ -167,4 +178,4 @@ search: build
 	    --seeds build/search-seeds.txt --out build/search-leads.txt $(SEARCH_ARGS)
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench build-logs
+	rm -rf build build-asan build-fuzz build-bench build-instructions build-logs

@@ -5,14 +5,17 @@
 #   test    what the tests, the fuzzing harnesses and development add:
 #           GoogleTest, clang with its sanitizer and fuzzing runtimes, and
 #           clang-format
+#   bench   valgrind, whose callgrind counts instructions (make
+#           bench-instructions)
 set -eu
-[ $# -gt 0 ] || { echo "usage: $0 GROUP... (module, test)" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 GROUP... (module, test, bench)" >&2; exit 2; }
 pkgs=()
 for group in "$@"; do
   case "$group" in
     module) pkgs+=(g++ make libicu-dev libyaml-dev) ;;
     test)   pkgs+=(libgtest-dev clang-14 libclang-rt-14-dev clang-format-14) ;;
-    *) echo "error: unknown package group: $group (known: module, test)" >&2; exit 2 ;;
+    bench)  pkgs+=(valgrind) ;;
+    *) echo "error: unknown package group: $group (known: module, test, bench)" >&2; exit 2 ;;
   esac
 done
 missing=()

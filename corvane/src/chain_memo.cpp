@@ -551,13 +551,12 @@ void ChainMemo::settle_pending(Chain kind, Outcome outcome) {
     pending_kinds_ &= ~(std::uint32_t{1} << k);
 }
 
-void ChainMemo::forget_before(Pos pos) noexcept {
-    // Only between objects, when no chain runs: a running chain's pending
-    // elements lie after its object's start, but their pages are listed.
+void ChainMemo::forget_pages_before(Pos pos) noexcept {
+    // Only between objects, when no chain runs (forget_before checks it): a
+    // running chain's pending elements lie after its object's start, but
+    // their pages are listed.
     const bool pending = pending_kinds_ != 0;
-    CORVANE_WORK_CHECK(!pending, "the memo let go while a chain's elements were pending");
     const std::size_t limit = pos >> kPageBits;
-    if (limit <= first_live_page_) return;
     if (!any_pages_) {
         first_live_page_ = limit;
         return;

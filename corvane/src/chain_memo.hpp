@@ -206,9 +206,12 @@ public:
     // Whether a chain that began has not ended: none has, after a reading.
     bool chains_running() const noexcept { return running_ != 0; }
 
+    // Whether anything is held at `pos`, of any kind: false where known()
+    // is (and everywhere when the memo is empty).
+    bool may_know(Pos pos) const noexcept { return pos >= lo_ && pos <= hi_; }
     // What is Known of the element of `run` at `pos`, if anything.
     bool known(const Run& run, Pos pos, Outcome& out) const noexcept {
-        if (pos < lo_ || pos > hi_) return false;  // nothing held there (nor anywhere, when empty)
+        if (!may_know(pos)) return false;
         return lookup(run.kind, pos, out);
     }
 
@@ -256,7 +259,11 @@ public:
     }
 
     // An object is tried from `pos`: no later reading starts before it.
-    void forget_before(Pos pos) noexcept;
+    // Most objects begin on the page where the one before began: a test.
+    void forget_before(Pos pos) noexcept {
+        CORVANE_WORK_CHECK(pending_kinds_ == 0, "the memo let go while a chain's elements were pending");
+        if ((pos >> kPageBits) > first_live_page_) forget_pages_before(pos);
+    }
     // Everything logged becomes Known: an object failed, or it is read again
     // in exact mode.
     void commit_all() { commit_since(0); }
@@ -469,6 +476,7 @@ private:
     void place_table(KnownPage& p, std::size_t word, Table table, std::size_t size);
     void mark_pending(Chain kind, Pos pos);
     void settle_pending(Chain kind, Outcome outcome);
+    void forget_pages_before(Pos pos) noexcept;
     void held(Pos pos) noexcept {
         if (pos < lo_) lo_ = pos;
         if (pos > hi_) hi_ = pos;

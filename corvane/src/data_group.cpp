@@ -94,6 +94,7 @@ void merge_records(Ctx& c, DataGroupRecords& records) {
         return;
     }
     constexpr std::size_t kDirect = 16;  // lists this short are searched directly
+    constexpr std::size_t kLeastSlots = 256;
     const detail::SeededKeyHash hash;
     std::vector<std::uint32_t> index;  // a kept record's position plus one; 0 where none
     std::size_t kept = 0;
@@ -121,8 +122,9 @@ void merge_records(Ctx& c, DataGroupRecords& records) {
         } else {
             // Sized at first for a quarter of the records as distinct keys:
             // a few keys repeated hold little, many keys are hashed again
-            // less often.
-            if (index.empty()) rebuild(std::bit_ceil(std::max<std::size_t>(32, n / 2)));
+            // less often. At least 1 KB: the groups of up to 128 distinct
+            // keys, most of them, hash each key once.
+            if (index.empty()) rebuild(std::bit_ceil(std::max<std::size_t>(kLeastSlots, n / 2)));
             const std::size_t slot = slot_of(key);
             if (index[slot] != 0) {
                 at = index[slot] - 1;

@@ -74,7 +74,7 @@ public:
     // Lists of several kinds over the same text may fill the cap: a later
     // list then grows as any other.
     static constexpr std::size_t kSizedList = 512;
-    void note_list_size(Chain kind, const char* first, std::size_t count) noexcept {
+    [[gnu::noinline]] void note_list_size(Chain kind, const char* first, std::size_t count) noexcept {
         if (mode_ == Mode::Exact || count < kSizedList) return;
         const std::uint64_t key = list_key(kind, first);
         try {
@@ -107,6 +107,11 @@ public:
     void replaced(const void* list, Chain kind) noexcept {
         if (mode_ == Mode::Exact) return;
         const std::uint64_t key = last_list_[static_cast<std::size_t>(kind)];
+        // Most lists are short, and most objects hold no long one: nothing
+        // to note.
+        if (key != kNoList || !holders_.empty()) note_replaced(list, key);
+    }
+    [[gnu::noinline]] void note_replaced(const void* list, std::uint64_t key) noexcept {
         try {
             for (auto& [held_by, held] : holders_) {
                 if (held_by != list) continue;
@@ -281,6 +286,13 @@ inline constexpr std::size_t kScanWindow = 64;
 // Length of the longest prefix of `s` whose characters have none of `Stop`.
 // Whole 16-byte blocks are tested at once where the processor allows; no
 // byte past the end of `s` is read.
+// The run past the first kScanWindow bytes, out of line: a call with the
+// fewest arguments, so that the scans stay small enough to inline.
+template <std::uint8_t Classes, bool Complement>
+[[gnu::noinline]] std::size_t run_on(Ctx& c, Sv s) {
+    return run_long<Classes, Complement>(c.index(), s, kScanWindow);
+}
+
 template <std::uint8_t Stop>
 inline std::size_t run_until(Ctx& c, Sv s) {
     const char* p = s.data();
@@ -304,7 +316,7 @@ inline std::size_t run_until(Ctx& c, Sv s) {
     }
 #endif
     while (q != lim && (class_of(*q) & Stop) == 0) ++q;
-    if (q == lim && lim != end) return run_long<Stop, false>(c.index(), s, kScanWindow);
+    if (q == lim && lim != end) return run_on<Stop, false>(c, s);
     work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
@@ -337,7 +349,7 @@ inline std::size_t run_in(Ctx& c, Sv s) {
     }
 #endif
     while (q != lim && (class_of(*q) & Set) != 0) ++q;
-    if (q == lim && lim != end) return run_long<Set, true>(c.index(), s, kScanWindow);
+    if (q == lim && lim != end) return run_on<Set, true>(c, s);
     work::detail::call(static_cast<std::size_t>(q - p) + (q != end));
     return static_cast<std::size_t>(q - p);
 }
@@ -381,40 +393,45 @@ public:
                 // jumped() and finish() ends it where the memo knows, or it
                 // fails with the error now in ctx.err
     };
+    // Inlined into every chain: the common case, an element the memo holds
+    // nothing near, is a few tests; the rest is out of line.
     Ahead ahead(Sv s) {
-        if (!look_) return Ahead::Read;
+        // Without the memo (look_ false) it holds nothing and no reading
+        // stops: the element is read, as the tests below find, and only a
+        // counting build, which counts the lookups, tests look_ first.
+        if (work::detail::kChecked && !look_) return Ahead::Read;
         work::detail::add(1);
-        if (ctx_.stopped_) return stop();
-        Outcome known = Outcome::end(0);
         const Pos pos = ctx_.pos(s);
-        if (ctx_.memo_.known(run_, pos, known)) return ahead_known(pos, known);
+        if (ctx_.stopped_ || ctx_.memo_.may_know(pos)) return ahead_slow(pos);
         if (ctx_.mode_ == Ctx::Mode::Exact) work::detail::exact_reading_unknown();
+        // Set here rather than after the element: read() is then a test
+        // of log_ alone in the readings that do not log.
+        ctx_.read_any_ = true;
         return Ahead::Read;
     }
     bool jumped() const noexcept { return jumped_; }
+    // The chain ended (not jumped) after `elements` elements that succeeded,
+    // the first at `first`: told once by the loop, which counts them.
+    void elements(std::size_t elements, const char* first) noexcept {
+        elements_ = elements;
+        first_ = first;
+    }
 
     // The element at `s` has been read: it succeeded, or failed with ctx.err.
     void read(Sv s, bool succeeded) {
-        if (succeeded && elements_++ == 0) first_ = s.data();
-        if (!look_) return;  // a text too long for positions, or a test without the memo
-        const Pos pos = ctx_.pos(s);
-        work::detail::note_reading(static_cast<std::size_t>(run_.kind), pos, static_cast<int>(ctx_.mode_), succeeded);
-        ctx_.read_any_ = true;
-        if (!log_) return;
-        if (succeeded) {
-            ctx_.memo_.element_read(run_, pos);
-        } else if (!keeps_element_errors(run_.kind) && ordinary()) {
-            // Logged with the chain's end, which most often follows at once.
-            plain_ = pos;
-            has_plain_ = true;
-        } else {
-            ctx_.memo_.element_failed(run_, pos, ctx_.encode(ctx_.err, Outcome::Type::ElementError, pos));
+        if constexpr (work::detail::kChecked) {
+            // Not without the memo: a text too long for positions, or a test without it.
+            if (look_) {
+                work::detail::note_reading(static_cast<std::size_t>(run_.kind), ctx_.pos(s),
+                                           static_cast<int>(ctx_.mode_), succeeded);
+            }
         }
+        if (log_) read_logged(ctx_.pos(s), succeeded);
     }
 
     // The enclosing piece failed with ctx.err; returns false. A quick
     // reading stops there.
-    bool failed() {
+    [[gnu::noinline]] bool failed() {
         if (ctx_.mode_ == Ctx::Mode::Quick && look_) {
             ended_ = true;
             ctx_.stopped_ = true;
@@ -456,7 +473,9 @@ private:
     void end(Outcome outcome) {
         CORVANE_WORK_CHECK(!ended_, "a chain that ended twice");
         ended_ = true;
-        if (!log_) return;
+        if (log_) end_logged(outcome);
+    }
+    [[gnu::noinline]] void end_logged(Outcome outcome) {
         if (has_plain_) {
             ctx_.memo_.end_after_plain(run_, outcome, plain_);
         } else {
@@ -476,8 +495,28 @@ private:
         stop_error();
         return Ahead::Stop;
     }
+    [[gnu::noinline]] void read_logged(Pos pos, bool succeeded) {
+        if (succeeded) {
+            ctx_.memo_.element_read(run_, pos);
+        } else if (!keeps_element_errors(run_.kind) && ordinary()) {
+            // Logged with the chain's end, which most often follows at once.
+            plain_ = pos;
+            has_plain_ = true;
+        } else {
+            ctx_.memo_.element_failed(run_, pos, ctx_.encode(ctx_.err, Outcome::Type::ElementError, pos));
+        }
+    }
+    // ahead() where the reading stopped or the memo may know `pos`.
+    [[gnu::noinline]] Ahead ahead_slow(Pos pos) {
+        if (ctx_.stopped_) return stop();
+        Outcome known = Outcome::end(0);
+        if (ctx_.memo_.known(run_, pos, known)) return ahead_known(pos, known);
+        if (ctx_.mode_ == Ctx::Mode::Exact) work::detail::exact_reading_unknown();
+        ctx_.read_any_ = true;
+        return Ahead::Read;
+    }
     // What the memo knows of the element at `pos`: see ahead().
-    [[gnu::noinline]] Ahead ahead_known(Pos pos, Outcome known) {
+    Ahead ahead_known(Pos pos, Outcome known) {
         if (ctx_.mode_ == Ctx::Mode::Exact && fault::strikes(fault::Fault::WrongAnswerExact))
             known = Outcome::error(Outcome::Type::ChainError, pos, ErrorOutcome::Failure, ErrorKind::Tag, false);
         switch (known.type()) {
@@ -492,7 +531,10 @@ private:
                 return Ahead::Stop;
             case Outcome::Type::End:
                 if (values_) {
-                    if (ctx_.mode_ == Ctx::Mode::Exact) return Ahead::Read;
+                    if (ctx_.mode_ == Ctx::Mode::Exact) {
+                        ctx_.read_any_ = true;
+                        return Ahead::Read;
+                    }
                     ctx_.partial_ = true;
                 }
                 jumped_ = true;
@@ -513,7 +555,7 @@ private:
     Pos plain_ = 0;
     ChainMemo::Run run_;
     Sv end_;
-    std::size_t elements_ = 0;  // elements that succeeded, the first at first_
+    std::size_t elements_ = 0;  // elements that succeeded, the first at first_ (see elements())
     const char* first_ = nullptr;
 };
 
@@ -529,17 +571,7 @@ template <class T>
 class ListValues {
 public:
     ListValues(Ctx& c, std::vector<T>* list, Chain kind, Sv first) : c_(c), list_(list), kind_(kind), first_(first) {
-        if (list_ == nullptr || c.mode() != Ctx::Mode::Exact) return;
-        if (c.superseded(kind, first)) {
-            list_ = nullptr;
-            return;
-        }
-        const std::size_t n = c.list_size(kind, first);
-        if (n != 0) {
-            list_->reserve(list_->size() + n);
-        } else {
-            gather_ = true;
-        }
+        if (list_ != nullptr && c.mode() == Ctx::Mode::Exact) begin_exact();
     }
     ListValues(const ListValues&) = delete;
     ListValues& operator=(const ListValues&) = delete;
@@ -547,8 +579,7 @@ public:
     bool keeps() const noexcept { return list_ != nullptr; }
     T& emplace_back() {
         if (!gather_) return list_->emplace_back();
-        if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back();
-        return blocks_.back().emplace_back();
+        return gathered();
     }
     void pop_back() noexcept {
         if (gather_) {
@@ -561,7 +592,30 @@ public:
     void done(Sv end) {
         if (list_ == nullptr) return;
         c_.list_read(kind_, first_, end);
-        if (!gather_) return;
+        if (gather_) move_gathered();
+    }
+
+private:
+    static constexpr std::size_t kBlock = sizeof(T) >= 16384 ? 1 : 16384 / sizeof(T);
+    // Exact mode only, out of line: the readings before it keep values as
+    // they come.
+    [[gnu::noinline]] void begin_exact() {
+        if (c_.superseded(kind_, first_)) {
+            list_ = nullptr;
+            return;
+        }
+        const std::size_t n = c_.list_size(kind_, first_);
+        if (n != 0) {
+            list_->reserve(list_->size() + n);
+        } else {
+            gather_ = true;
+        }
+    }
+    [[gnu::noinline]] T& gathered() {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) blocks_.emplace_back();
+        return blocks_.back().emplace_back();
+    }
+    [[gnu::noinline]] void move_gathered() {
         std::size_t n = 0;
         for (const auto& block : blocks_) n += block.size();
         list_->reserve(list_->size() + n);
@@ -572,8 +626,6 @@ public:
         blocks_.clear();
     }
 
-private:
-    static constexpr std::size_t kBlock = sizeof(T) >= 16384 ? 1 : 16384 / sizeof(T);
     Ctx& c_;
     std::vector<T>* list_;
     Chain kind_;
@@ -672,6 +724,7 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
                        "a chain of one or more of a kind that does not keep element errors");
     Sv t = s;
     bool first = true;
+    std::size_t elements = 0;
     for (;;) {
         work::detail::open_reading();
         Sv before = t;
@@ -701,7 +754,10 @@ bool repeat(Ctx& c, Sv& s, ChainRun* run, bool one_or_more, Item&& item) {
             return run != nullptr ? run->failed() : false;
         }
         first = false;
+        ++elements;
     }
+    // Only a first element that succeeds begins a list: the one at `s`.
+    if (run != nullptr) run->elements(elements, s.data());
     s = t;
     return true;
 }
@@ -733,42 +789,40 @@ template <class Elem, class Sep>
 bool separated_list(Ctx& c, Sv& s, ChainRun* run, Elem&& elem, Sep&& sep) {
     auto failed = [&] { return run != nullptr ? run->failed() : false; };
     Sv t = s;
-    work::detail::open_reading();
-    bool read = false;
-    if (chain_element(run, t, read, elem) == ChainRun::Ahead::Stop) {
-        work::detail::close_reading(false);
-        return run->jumped();
-    }
-    if (!read) {
-        work::detail::close_reading(false);
-        return ordinary(c) || failed();  // empty list, nothing consumed
-    }
-    work::detail::close_reading(true);
+    // One loop for the first element and those after a separator, so that
+    // the element is read at one place, where the compiler inlines it.
+    std::size_t elements = 0;
     for (;;) {
         // The separator is read as part of the element after it.
         work::detail::open_reading();
         Sv u = t;
-        if (!sep(u)) {
-            work::detail::close_reading(false);
-            if (!ordinary(c)) return failed();
-            break;
+        if (elements != 0) {
+            if (!sep(u)) {
+                work::detail::close_reading(false);
+                if (!ordinary(c)) return failed();
+                break;
+            }
+            if (u.size() == t.size()) {
+                work::detail::close_reading(false);
+                fail(c, t, ErrorKind::SeparatedList);
+                return failed();
+            }
         }
-        if (u.size() == t.size()) {
-            work::detail::close_reading(false);
-            fail(c, t, ErrorKind::SeparatedList);
-            return failed();
-        }
+        bool read = false;
         if (chain_element(run, u, read, elem) == ChainRun::Ahead::Stop) {
             work::detail::close_reading(false);
             return run->jumped();
         }
         work::detail::close_reading(read);
         if (!read) {
+            if (elements == 0) return ordinary(c) || failed();  // empty list, nothing consumed
             if (!ordinary(c)) return failed();
             break;
         }
+        ++elements;
         t = u;
     }
+    if (run != nullptr) run->elements(elements, s.data());
     s = t;
     return true;
 }
@@ -799,7 +853,7 @@ bool is_decimal_digit(char32_t cp) noexcept;
 // inlined into the data-group records loop, it made that loop slower.
 
 // What key_value reads after its keyword: blanks, the value to the line end.
-inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
+[[gnu::always_inline]] inline bool key_value_rest(Ctx& c, Sv& s, Sv& value) {
     Sv t = s;
     std::size_t blanks = run_in<kBlanks>(c, t);
     if (blanks == 0) return fail(c, t, ErrorKind::IsA);
@@ -887,7 +941,7 @@ inline bool key_value_pair(Ctx& c, Sv& t, Sv& key, Sv& value) {
 // as it is read, for callers that keep no list. Pairs of a block that fails
 // later are handed on too.
 template <class Each>
-bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
+[[gnu::always_inline]] inline bool key_value_block_each(Ctx& c, Sv& s, Sv keyword, Each&& each) {
     Sv t = s;
     if (!tag(c, t, keyword)) return false;
     t = skip_ws(c, t);

@@ -35,7 +35,7 @@ struct HeaderForm {
 // NAME (a run without blank, tab, CR and LF, and without "{" where `form`
 // says so; "IsNot" when empty), ws, "{". The name is written on success.
 template <HeaderForm form>
-bool name_open(Ctx& c, Sv& s, Sv& name) {
+[[gnu::always_inline]] inline bool name_open(Ctx& c, Sv& s, Sv& name) {
     std::size_t n = run_until < form.name_stops_at_open ? kWs | kOpen : kWs > (c, s);
     if (n == 0) return fail(c, s, ErrorKind::IsNot);
     Sv t = skip_ws(c, after(s, n));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "records/pages.hpp"
 #include "records/text.hpp"
@@ -45,7 +46,7 @@ bool empty_is_zeros() noexcept {
 // where an empty one is all zero bytes: the list was handed over (it is
 // not const), and is only dropped after this.
 template <class T, class F>
-auto convert_list(const std::vector<T>& in, Lists lists, F&& convert) {
+[[gnu::noinline]] auto convert_elements(const std::vector<T>& in, Lists lists, F&& convert) {
     std::vector<std::invoke_result_t<F&, const T&>> out;
     out.reserve(in.size());
     constexpr bool trivial = std::is_trivially_destructible_v<T>;
@@ -60,6 +61,12 @@ auto convert_list(const std::vector<T>& in, Lists lists, F&& convert) {
     }
     for (const auto& p : in) out.emplace_back(MadeBy{[&] { return convert(p); }});
     return out;
+}
+// Many lists are empty: for them, a test where they are converted.
+template <class T, class F>
+auto convert_list(const std::vector<T>& in, Lists lists, F&& convert) {
+    if (in.empty()) return std::vector<std::invoke_result_t<F&, const T&>>();
+    return convert_elements(in, lists, std::forward<F>(convert));
 }
 
 std::vector<Text> texts(const std::vector<std::string_view>& slices, TextStore* store, Lists lists) {

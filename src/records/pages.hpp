@@ -3,6 +3,7 @@
 // two are not both held whole at the end.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -27,18 +28,26 @@ class ReadPages {
 
 public:
     explicit ReadPages(const std::vector<T>& list) noexcept
-        : list_(list), next_(reinterpret_cast<const char*>(list.data())) {}
+        : first_(reinterpret_cast<const char*>(list.data())), next_(first_), due_(due()) {}
 
-    // Elements [0, read) are read and will not be looked at again.
+    // Elements [0, read) are read and will not be looked at again. A test
+    // for each element; a stretch is handed back once it is read whole.
     void read(std::size_t read) noexcept {
-        const char* end = reinterpret_cast<const char*>(list_.data() + read);
-        if (end - next_ >= kStretch) next_ = discard_pages(next_, end);
+        if (read < due_) return;
+        next_ = discard_pages(next_, first_ + read * sizeof(T));
+        due_ = due();
     }
 
 private:
-    static constexpr std::ptrdiff_t kStretch = 1 << 18;
-    const std::vector<T>& list_;
+    static constexpr std::size_t kStretch = 1 << 18;
+    // The fewest elements read whose end lies kStretch bytes or more past
+    // next_.
+    std::size_t due() const noexcept {
+        return (static_cast<std::size_t>(next_ - first_) + kStretch + sizeof(T) - 1) / sizeof(T);
+    }
+    const char* first_;
     const char* next_;
+    std::size_t due_;
 };
 
 }  // namespace vantrel
