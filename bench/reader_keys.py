@@ -18,9 +18,10 @@ import math
 import os
 import pathlib
 import sys
-import time
 
 import vantrel
+
+import shared
 
 M64 = (1 << 64) - 1
 MUL = 0xC6A4A7935BD1E995
@@ -103,25 +104,6 @@ def yaml_text(keys):
     return "name: a\nx: [" + ", ".join(f"&{k.decode()} a" for k in keys) + "]\n"
 
 
-def best_times(fn, texts, loops=7, loop_seconds=0.010):
-    """The time of one call of `fn` on each text: the best of `loops` loops,
-    each as many calls as take `loop_seconds` or more. The texts take their
-    loops in turn, so that their times are taken side by side."""
-    calls = []
-    for text in texts:
-        start = time.perf_counter()
-        fn(text)
-        calls.append(max(1, math.ceil(loop_seconds / max(time.perf_counter() - start, 1e-9))))
-    best = [float("inf")] * len(texts)
-    for _ in range(loops):
-        for i, text in enumerate(texts):
-            start = time.perf_counter()
-            for _ in range(calls[i]):
-                fn(text)
-            best[i] = min(best[i], (time.perf_counter() - start) / calls[i])
-    return best
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--keys", type=int, default=2000, help="the smaller count of keys (default 2000)")
@@ -138,7 +120,8 @@ def main():
     for label, make, read in cases:
         kinds = {"ordinary": ordinary_keys, "colliding": cached_keys}
         texts = [make(keys(n)) for keys in kinds.values() for n in sizes]
-        times = best_times(read, texts)
+        # Side by side, each the best of 7 loops of at least 10 ms.
+        times = shared.side_by_side(*[(lambda t=t: read(t), 7) for t in texts])
         growth = {}
         for i, kind in enumerate(kinds):
             small, big = times[2 * i], times[2 * i + 1]
