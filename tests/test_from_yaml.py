@@ -418,6 +418,12 @@ def test_ordinary_aliases_read():
     # the budget's floor.
     ltm = LTM.from_yaml(aliased("pools", "{name: p, members: [" + ", ".join(["{name: a}"] * 1000) + "]}", "*a", 99))
     assert len(ltm.pools) == 99 and len(ltm.pools[98].members) == 1000
+    # 4.4 MB of text, nearly all aliases: what they build (about 90 MB) is
+    # past the budget's floor but within 100 times the text, which the
+    # budget is taken from, not the few bytes of its scalars.
+    v = Virtual.from_yaml("{name: v, destination: d, ip-protocol: t, mask: m, vlans: [&t " + "v" * 17
+                          + ", " + "*t, " * 1_100_000 + "]}")
+    assert len(v.vlans) == 1_100_001 and v.vlans[-1] == "v" * 17
 
 
 def test_sample_reads():

@@ -69,10 +69,10 @@ struct Path {
 
 constexpr int root_depth = 128;
 // Events replayed through aliases may come to this many times the
-// document's own, and the bytes charged for them to this many times its
-// scalar bytes, before the read is refused. The bytes have a floor, so that
-// a short document may repeat one long text many times; the bound is there
-// to keep memory in check, not to refuse ordinary aliases.
+// document's own, and the bytes charged for them to this many times the
+// text's, before the read is refused. The bytes have a floor, so that a
+// short document may repeat one long text many times; the bound is there to
+// keep memory in check, not to refuse ordinary aliases.
 //
 // The bytes charged are what a replay reads and what it builds: each
 // replayed scalar's bytes (which are also all a heap text copied from it
@@ -80,7 +80,11 @@ constexpr int root_depth = 128;
 // read from an alias (see element_charge). One event can make a record of
 // hundreds of bytes from a single byte of scalar, so counting scalars alone
 // let a few MB of aliases build GBs of records. What is built outside aliases
-// is bounded by the text itself.
+// (the events, and the records read from them in place) grows with the text
+// alone: about 60 bytes a byte of text in the worst shapes found (a list of
+// members each of one alias key), within the same budget, so that a read
+// peaks at about twice the budget. The budget is taken from the text, not
+// from its scalars: a text of empty scalars and aliases has next to none.
 constexpr std::size_t replay_factor = 100;
 constexpr std::size_t replay_byte_floor = std::size_t{64} << 20;
 
@@ -100,10 +104,11 @@ bool is_empty_node(const Event& e) {
 
 class Reader {
 public:
-    explicit Reader(const Document& doc)
+    // `text_size`: the length of the text the document was read from.
+    Reader(const Document& doc, std::size_t text_size)
         : doc_(doc),
           event_budget_(doc.events.size() * replay_factor),
-          byte_budget_(std::max(doc.text_bytes * replay_factor, replay_byte_floor)) {}
+          byte_budget_(std::max(std::max(text_size, doc.text_bytes) * replay_factor, replay_byte_floor)) {}
 
     const Error& error() const { return error_; }
 
@@ -550,7 +555,7 @@ ReadResult<R> read_yaml(std::string_view text) {
     using namespace yaml;
     ReadResult<R> result;
     Document doc = collect_first_document(text);
-    Reader reader(doc);
+    Reader reader(doc, text.size());
     R record;
     Path root;
     if (!reader.read(record, root)) {
