@@ -200,6 +200,9 @@ public:
         // Two chains of a kind under way (one nested in the other, or one
         // that never told its end) would share the later one's end.
         if (!CORVANE_WORK_GUARD((running_ & bit) == 0, "a chain kind nested in itself")) breach();
+        // Elements of its kind still pending were left so by a chain that
+        // ended: this one's end would settle them with its own outcome.
+        if (!CORVANE_WORK_GUARD(!pending(kind), "a chain begun with elements of its kind pending")) breach();
         running_ |= bit;
         return Run{kind, base_ + log_size_};
     }

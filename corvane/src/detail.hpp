@@ -403,7 +403,7 @@ public:
         work::detail::add(1);
         const Pos pos = ctx_.pos(s);
         if (ctx_.stopped_ || ctx_.memo_.may_know(pos)) return ahead_slow(pos);
-        if (ctx_.mode_ == Ctx::Mode::Exact) work::detail::exact_reading_unknown();
+        if (ctx_.mode_ == Ctx::Mode::Exact) exact_unknown();
         // Set here rather than after the element: read() is then a test
         // of log_ alone in the readings that do not log.
         ctx_.read_any_ = true;
@@ -511,13 +511,24 @@ private:
         if (ctx_.stopped_) return stop();
         Outcome known = Outcome::end(0);
         if (ctx_.memo_.known(run_, pos, known)) return ahead_known(pos, known);
-        if (ctx_.mode_ == Ctx::Mode::Exact) work::detail::exact_reading_unknown();
+        if (ctx_.mode_ == Ctx::Mode::Exact) exact_unknown();
         ctx_.read_any_ = true;
         return Ahead::Read;
     }
+    // The exact reading meets an element that the readings before it did
+    // not: it has left their path (a wrong answer of the memo that an
+    // alternative read past), so its values cannot be trusted. A release
+    // build lets the memo go and reads the object again without it
+    // (parse_complete); a counting build stops at the parse's end.
+    [[gnu::noinline, gnu::cold]] void exact_unknown() noexcept {
+        work::detail::exact_reading_unknown();
+        if (!work::detail::kChecked && ctx_.memo_.on()) ctx_.memo_.breach();
+    }
     // What the memo knows of the element at `pos`: see ahead().
     Ahead ahead_known(Pos pos, Outcome known) {
-        if (ctx_.mode_ == Ctx::Mode::Exact && fault::strikes(fault::Fault::WrongAnswerExact))
+        if (ctx_.mode_ == Ctx::Mode::Exact &&
+            (fault::strikes(fault::Fault::WrongAnswerExact) ||
+             (run_.kind == Chain::Words && fault::strikes(fault::Fault::WrongAnswerWords))))
             known = Outcome::error(Outcome::Type::ChainError, pos, ErrorOutcome::Failure, ErrorKind::Tag, false);
         switch (known.type()) {
             case Outcome::Type::ElementError: ctx_.err = ctx_.decode(known, pos); return Ahead::Fails;

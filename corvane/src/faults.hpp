@@ -12,6 +12,7 @@ namespace corvane::detail::fault {
 enum class Fault : std::uint8_t {
     None,
     WrongAnswerExact,    // the memo answers a chain's failure in an exact reading (ChainRun::ahead_known)
+    WrongAnswerWords,    // ... to a word list's chain, inside its object
     LoggedReadingFails,  // a logged reading fails however it went (parse_complete)
     CutFailurePair,      // an element's failure is logged without the first half of its pair
     SecondOutcome,       // an element read is entered with a second, different outcome (commit_since)

@@ -57,6 +57,12 @@ const Text& text(std::string_view name) {
              "    }\n    type string\n}\nltm data-group internal /T/e {\n    records {\n" +
              repeated("        j {\n            data w\n        }\n", 3000) + "    }\n}\n",
          3},
+        // A second list of a kind in one object: were the first list's
+        // pending elements left so, the second's end would settle them.
+        {"two lists of a kind",
+         "ltm virtual /T/v {\n    vlans { " + repeated("word ", 1200) + "}\n    vlans { a }\n}\n" +
+             "ltm virtual /T/w {\n    rules { " + repeated("r ", 4097) + "}\n}\n",
+         3},
         // The snatpool fails having read the virtual server's lists as its
         // words: the server's first readings meet what the memo knows.
         {"snatpool over a virtual server",
@@ -86,11 +92,15 @@ const std::vector<Case>& cases() {
     // snatpool's stopped).
     static const std::vector<const char*> kReadQuickly = {"virtual servers", "pools", "data groups"};
     static const std::vector<Case> all = {
-        // At the body's chain, which fails the object: the memo's wrong
-        // answers deeper in, which another alternative reads past, are not
-        // told from right ones.
+        // At the body's chain, which fails the object.
         {Fault::WrongAnswerExact, "the memo answers a failure to an exact reading",
          "the exact reading of an object that read failed", kAll},
+        // At a word list, which an alternative then reads past (as a skipped
+        // block): the object still reads, to the same end, but the exact
+        // reading meets elements that the logged one did not.
+        {Fault::WrongAnswerWords, "the memo answers a failure to a word list's exact reading",
+         "an exact reading of an element that nothing is known of",
+         {"virtual servers", "snatpool over a virtual server"}},
         {Fault::LoggedReadingFails, "a logged reading fails after a quick one read",
          "the logged reading of an object that read quickly read otherwise", kReadQuickly},
         {Fault::CutFailurePair, "a failure logged without the first half of its pair", "a failure entry cut in two",
@@ -103,6 +113,8 @@ const std::vector<Case>& cases() {
          "elements left pending to the end of their object",
          "an object read with a chain still pending",
          {"virtual servers"}},
+        {Fault::UnsettledPending, "elements left pending to the next list of their kind",
+         "a chain begun with elements of its kind pending", {"two lists of a kind"}},
         {Fault::ErrorInputOutside, "an error encoded with an input outside the text",
          "an error whose input does not run to the end of the text", kAll},
     };
