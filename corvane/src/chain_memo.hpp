@@ -97,7 +97,11 @@
 // error outside the text), and that each reading of an object after one
 // that read reads it too, to the same end (parse_complete): where one
 // fails, the memo is let go for the rest of the parse (breach) and the
-// object is read once more without it. Slower, never a lost object. The
+// object is read once more without it. Slower, but no lost object. These
+// tests see a wrong outcome only where a reading before it read the same
+// stretch otherwise; one that no earlier reading of the object contradicts
+// (a failure after a quick reading that stopped, or an exact reading led
+// onto elements known from other objects) goes unseen in both builds. The
 // checks of the work alone stay checks.
 #pragma once
 

@@ -1,5 +1,6 @@
 // Faults of the memo, forced (src/faults.hpp) into the copy of the library
-// built to force them. Where a reading of an object went wrong, a release
+// built to force them, where a reading before the fault read the same
+// stretch, so that it can be told. Where a reading of an object went wrong, a release
 // build lets the memo go and reads the object once more without it: the
 // parse gives what an ordinary one gives, the objects after it read without
 // the memo too. A counting build stops at the fault, so that the tests and
