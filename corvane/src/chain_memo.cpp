@@ -555,7 +555,6 @@ void ChainMemo::forget_pages_before(Pos pos) noexcept {
     // Only between objects, when no chain runs (forget_before checks it): a
     // running chain's pending elements lie after its object's start, but
     // their pages are listed.
-    const bool pending = pending_kinds_ != 0;
     const std::size_t limit = pos >> kPageBits;
     if (!any_pages_) {
         first_live_page_ = limit;
@@ -564,9 +563,9 @@ void ChainMemo::forget_pages_before(Pos pos) noexcept {
     for (auto& pages : known_) {
         for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
     }
-    for (auto& pages : pending_) {
-        for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) {
-            if (!pending) pages[page].reset();
+    if (pending_kinds_ == 0) {
+        for (auto& pages : pending_) {
+            for (std::size_t page = first_live_page_; page < std::min(limit, pages.size()); ++page) pages[page].reset();
         }
     }
     first_live_page_ = limit;

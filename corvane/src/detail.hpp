@@ -403,11 +403,7 @@ public:
         work::detail::add(1);
         const Pos pos = ctx_.pos(s);
         if (ctx_.stopped_ || ctx_.memo_.may_know(pos)) return ahead_slow(pos);
-        if (ctx_.mode_ == Ctx::Mode::Exact) exact_unknown();
-        // Set here rather than after the element: read() is then a test
-        // of log_ alone in the readings that do not log.
-        ctx_.read_any_ = true;
-        return Ahead::Read;
+        return read_unknown();
     }
     bool jumped() const noexcept { return jumped_; }
     // The chain ended (not jumped) after `elements` elements that succeeded,
@@ -511,7 +507,13 @@ private:
         if (ctx_.stopped_) return stop();
         Outcome known = Outcome::end(0);
         if (ctx_.memo_.known(run_, pos, known)) return ahead_known(pos, known);
+        return read_unknown();
+    }
+    // An element that the memo does not know: it is read.
+    [[gnu::always_inline]] Ahead read_unknown() noexcept {
         if (ctx_.mode_ == Ctx::Mode::Exact) exact_unknown();
+        // Set here rather than after the element: read() is then a test
+        // of log_ alone in the readings that do not log.
         ctx_.read_any_ = true;
         return Ahead::Read;
     }
@@ -1028,6 +1030,8 @@ bool skip_line_item(Ctx& c, Sv& s);
 // (read_without_memo).
 template <class T, class Parse>
 [[gnu::noinline, gnu::cold]] bool read_without_memo(Ctx& c, Sv s, Sv& t, T& value, Parse& parse) {
+    // Given the pieces rather than parse_complete's lambdas: a lambda handed
+    // on by reference is built in memory for every object read.
     // The memo is let go for the rest of the parse; the lists that the
     // readings through it noted as replaced are kept this time.
     c.memo_.breach();
@@ -1051,6 +1055,13 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
         work::detail::close_reading(true);
         return r;
     };
+    // A reading after the first, from a fresh value.
+    auto read_as = [&](Ctx::Mode mode) {
+        c.begin_reading(s, mode);
+        value = T{};
+        t = s;
+        return reading();
+    };
     c.begin_reading(s, Ctx::Mode::Quick);
     bool read = reading();
     if (c.read_again(read)) {
@@ -1058,10 +1069,7 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
         const char* end = read && !c.stopped_ ? t.data() : nullptr;
         bool alike = true;
         if (memo) {
-            c.begin_reading(s, Ctx::Mode::Logged);
-            value = T{};
-            t = s;
-            read = reading();
+            read = read_as(Ctx::Mode::Logged);
             if (fault::strikes(fault::Fault::LoggedReadingFails)) read = false;
             alike = end == nullptr || (read && t.data() == end);
             CORVANE_WORK_CHECK(alike, "the logged reading of an object that read quickly read otherwise");
@@ -1075,10 +1083,7 @@ bool parse_complete(Ctx& c, Sv& s, T& value, Parse&& parse) {
             // twice.
             end = t.data();
             c.memo_.commit_all();
-            c.begin_reading(s, Ctx::Mode::Exact);
-            value = T{};
-            t = s;
-            read = reading();
+            read = read_as(Ctx::Mode::Exact);
             CORVANE_WORK_CHECK(read, "the exact reading of an object that read failed");
             CORVANE_WORK_CHECK(t.data() == end, "the exact reading of an object ended elsewhere");
             alike = alike && read && t.data() == end;
